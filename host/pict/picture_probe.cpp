@@ -1,0 +1,16 @@
+#include "host/pict/picture_probe.h"
+
+#include "filter/kernel_services.h"
+#include "host/pict/filter_library.h"
+
+PictureProbe probePicture(const std::string& moduleName) {
+  PictureProbe probe;
+  const int32_t handle = kernelOpen(moduleName.c_str(), KERNEL_OPEN_FOR_LOAD, KERNEL_PERMIT_READ);
+  if (handle < 0) return probe;
+  InfoRequest request{};
+  request.fileHandle = handle;
+  request.fileInfo = &probe.info;
+  probe.result = filterLibrary().info(&request);
+  kernelClose(handle);
+  return probe;
+}

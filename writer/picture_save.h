@@ -1,0 +1,8 @@
+// The body of fltSave: a host bitmap written as a PICT file.
+#pragma once
+
+#include <cstdint>
+
+#include "filter/host_records.h"
+
+int32_t savePicture(SaveRequest& request);
