@@ -181,9 +181,11 @@ void* TestKernel::alloc(int32_t size) {
   void* block = nullptr;
   int64_t number = 0;
   const Fault* fault = faultFor(Service::Alloc);
+  // Blocks beyond 512 MiB are refused, as a host short of memory would.
+  constexpr int32_t kLargestBlock = 512 << 20;
   if (size < 0) {
     errors_.push_back("allocation of a negative size");
-  } else if (fault == nullptr) {
+  } else if (fault == nullptr && size <= kLargestBlock) {
     // Exactly the size asked for, so that the sanitizer sees any overrun.
     block = std::malloc(size == 0 ? 1 : size_t(size));
     number = nextBlock_++;
