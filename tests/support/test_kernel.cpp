@@ -283,9 +283,17 @@ testing::AssertionResult TestKernel::saveReleasedInOrder() const {
   const bool opened = std::any_of(calls_.begin(), calls_.end(), [](const KernelCall& c) {
     return c.service == Service::Open && c.result >= 0;
   });
+  // With both buffers: work buffer, output buffer, file. When the output
+  // buffer could not be had: file, then work buffer.
   std::vector<KernelCall> expected;
-  for (int64_t b = 1; b <= blocks; ++b) expected.push_back({Service::Free, b, 0, 0, {}});
-  if (opened) expected.push_back({Service::Close, 0, 0, 0, {}});
+  if (blocks == 2) {
+    expected.push_back({Service::Free, 1, 0, 0, {}});
+    expected.push_back({Service::Free, 2, 0, 0, {}});
+    expected.push_back({Service::Close, 0, 0, 0, {}});
+  } else {
+    if (opened) expected.push_back({Service::Close, 0, 0, 0, {}});
+    if (blocks == 1) expected.push_back({Service::Free, 1, 0, 0, {}});
+  }
   expected.push_back({Service::HostCallback, 0, 0, 0, "releaseSource"});
   if (calls_.size() < expected.size()) {
     return testing::AssertionFailure() << "too few calls: " << describe(calls_, 0);

@@ -87,7 +87,9 @@ class TestKernel {
   // allocation order, and nothing after.
   testing::AssertionResult loadReleasedInOrder() const;
   // The release order of a save: the work buffer freed, then the output
-  // buffer, then the file closed, then releaseSource, and nothing after.
+  // buffer, then the file closed, then releaseSource, and nothing after;
+  // without an output buffer the file is closed before the work buffer is
+  // freed.
   testing::AssertionResult saveReleasedInOrder() const;
 
   // The services, as the module calls them.

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a plain build, an AddressSanitizer
+# and UndefinedBehaviorSanitizer build, and the rest as they are added.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-dependencies.sh
+
+jobs=$(nproc)
+
+build_and_test() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200)
+}
+
+echo "== plain build"
+build_and_test build -DCMAKE_BUILD_TYPE=Release
+
+echo "== address and undefined-behaviour sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  build_and_test build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_SANITIZE=ON
+
+echo "all tests passed"

@@ -1,0 +1,288 @@
+// fltSave from end to end: the header byte for byte, the row records, the
+// blocks the file receives, and every exit.
+#include <gtest/gtest.h>
+
+#include "filter/pictfilter.h"
+#include "tests/support/pict_builder.h"
+#include "tests/support/test_hosts.h"
+#include "tests/support/test_kernel.h"
+
+namespace {
+
+Bytes hex(const char* text) {
+  Bytes bytes;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    bytes.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    p += 2;
+  }
+  return bytes;
+}
+
+void setColor(BitmapDescriptor& bitmap, int i, uint8_t r, uint8_t g, uint8_t b) {
+  bitmap.colorTable[i].rgbRed = r;
+  bitmap.colorTable[i].rgbGreen = g;
+  bitmap.colorTable[i].rgbBlue = b;
+}
+
+std::vector<int64_t> writeSizes(const TestKernel& kernel) {
+  std::vector<int64_t> sizes;
+  for (const KernelCall& call : kernel.calls()) {
+    if (call.service == Service::Write) sizes.push_back(call.argument);
+  }
+  return sizes;
+}
+
+TEST(FltSave, AOneBitPictureByteForByte) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(10, 2, 2, {Bytes{0, 0}, Bytes{0, 0}});
+  setColor(host.source, 0, 0, 0, 0);
+  setColor(host.source, 1, 255, 255, 255);
+  ASSERT_EQ(host.save("out", 1), FLT_OK);
+  const Bytes& file = kernel.file("out");
+  ASSERT_EQ(file.size(), 666u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 512), Bytes(512, 0));
+  const Bytes expected = hex(
+      "00 00 00 00 00 00 00 02 00 0A 00 11 02 FF 0C 00"
+      "FF FF FF FF 00 00 00 00 00 00 00 00 00 0A 00 00"
+      "00 02 00 00 00 00 00 00 00 1E 00 01 00 0A 00 00"
+      "00 00 00 02 00 0A 00 98 80 02 00 00 00 00 00 02"
+      "00 0A 00 00 00 00 00 00 00 00 00 48 00 00 00 48"
+      "00 00 00 00 00 01 00 01 00 08 00 00 00 00 00 00"
+      "00 00 00 00 00 00 00 00 00 00 80 00 00 01 00 00"
+      "00 00 00 00 00 00 00 01 FF FF FF FF FF FF 00 00"
+      "00 00 00 02 00 0A 00 00 00 00 00 02 00 0A 00 00"
+      "03 01 00 00 03 01 00 00 00 FF");
+  EXPECT_EQ(Bytes(file.begin() + 512, file.end()), expected);
+  EXPECT_EQ(writeSizes(kernel), std::vector<int64_t>{666});
+  EXPECT_EQ(host.releaseCalls, 1);
+  EXPECT_TRUE(kernel.balanced());
+  EXPECT_TRUE(kernel.saveReleasedInOrder());
+}
+
+TEST(FltSave, ATwentyFourBitHeader) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(70, 5, 0, std::vector<Bytes>(5, Bytes(210, 7)));
+  ASSERT_EQ(host.save("out", 24), FLT_OK);
+  const Bytes& f = kernel.file("out");
+  auto at = [&](size_t offset, size_t n) { return Bytes(f.begin() + long(offset), f.begin() + long(offset + n)); };
+  EXPECT_EQ(at(566, 2), hex("00 9A"));
+  EXPECT_EQ(at(568, 4), hex("00 00 00 FF"));
+  EXPECT_EQ(at(572, 2), hex("81 18"));
+  EXPECT_EQ(at(584, 2), hex("00 04"));
+  EXPECT_EQ(at(598, 8), hex("00 10 00 20 00 03 00 08"));
+  EXPECT_EQ(at(618, 8), hex("00 00 00 00 00 05 00 46"));
+  EXPECT_EQ(at(626, 10), hex("00 00 00 00 00 05 00 46 00 00"));
+  EXPECT_EQ(Bytes(f.begin() + 636, f.begin() + 641), hex("04 82 07 AE 07"));  // one-byte count
+  EXPECT_EQ(host.flags & SAVE_DIRECT_COLOR, SAVE_DIRECT_COLOR);
+  for (uint32_t flags : host.fetchFlags) EXPECT_EQ(flags & SAVE_DIRECT_COLOR, SAVE_DIRECT_COLOR);
+}
+
+TEST(FltSave, IndexedHeadersAndColourTables) {
+  struct Case {
+    int depth, width, colors;
+    size_t headerLength;
+    uint16_t rowBytes;
+  };
+  for (const Case c : {Case{4, 9, 16, 768, 0x8005}, Case{8, 30, 100, 1440, 0x801E},
+                       Case{8, 30, 256, 2688, 0x801E}, Case{1, 17, 2, 656, 0x8003}}) {
+    TestKernel kernel;
+    SaveHost host(kernel);
+    const size_t rowBytes = c.rowBytes & 0x7FFF;
+    host.picture(c.width, 1, c.colors, {Bytes(rowBytes, 0)});
+    setColor(host.source, 5, 0x12, 0x34, 0x56);
+    ASSERT_EQ(host.save("out", c.depth), FLT_OK);
+    const Bytes& f = kernel.file("out");
+    EXPECT_EQ(f[568] << 8 | f[569], c.rowBytes);
+    EXPECT_EQ(f[596] << 8 | f[597], c.depth);
+    EXPECT_EQ(f[600] << 8 | f[601], 8);  // cmpSize 8 at every depth
+    EXPECT_EQ(f[620] << 8 | f[621], c.colors - 1);
+    if (c.colors > 5) {
+      EXPECT_EQ(Bytes(f.begin() + 622 + 40, f.begin() + 622 + 48), hex("00 05 12 12 34 34 56 56"));
+    }
+    // The header, one row record of a single run (03 FE 00 or the like) and OpEndPic.
+    EXPECT_EQ(f.size(), c.headerLength + 3 + 2) << c.depth;
+  }
+}
+
+// The byte counts of a saved picture's row records, read back.
+std::vector<size_t> rowRecordCounts(const Bytes& file, size_t headerLength, int rows, int countWidth) {
+  std::vector<size_t> counts;
+  size_t at = headerLength;
+  for (int r = 0; r < rows; ++r) {
+    size_t n = file.at(at);
+    if (countWidth == 2) n = n << 8 | file.at(at + 1);
+    counts.push_back(n);
+    at += size_t(countWidth) + n;
+  }
+  EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), hex("00 FF"));
+  return counts;
+}
+
+TEST(FltSave, ByteCountWidthFollowsTheUnpackedRow) {
+  struct Case {
+    int depth, width;
+    int countWidth;
+  };
+  for (const Case c : {Case{8, 250, 1}, Case{8, 251, 2}, Case{24, 83, 1}, Case{24, 84, 2}}) {
+    TestKernel kernel;
+    SaveHost host(kernel);
+    const size_t bytes = size_t(c.depth == 24 ? 3 * c.width : c.width);
+    host.picture(c.width, 2, 1, {randomBytes(bytes, 1), Bytes(bytes, 9)});
+    ASSERT_EQ(host.save("out", c.depth), FLT_OK);
+    const size_t header = c.depth == 24 ? 636 : 648;
+    const auto counts = rowRecordCounts(kernel.file("out"), header, 2, c.countWidth);
+    EXPECT_LE(counts[0], bytes + (bytes + 126) / 127);
+  }
+}
+
+TEST(FltSave, TwentyFourBitRowsArePackedAsRedGreenBluePlanes) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(2, 1, 0, {Bytes{1, 2, 3, 4, 5, 6}});
+  ASSERT_EQ(host.save("out", 24), FLT_OK);
+  const Bytes& f = kernel.file("out");
+  EXPECT_EQ(Bytes(f.begin() + 636, f.end()), hex("07 05 03 06 02 05 01 04 00 FF"));
+}
+
+TEST(FltSave, RowsAreFetchedInTheHostBitmapsOrder) {
+  for (auto [rowOrder, expected] : {std::pair{2, std::vector<int32_t>{2, 1, 0}},
+                                    std::pair{0, std::vector<int32_t>{0, 1, 2}},
+                                    std::pair{1, std::vector<int32_t>{0, 1, 2}}}) {
+    TestKernel kernel;
+    SaveHost host(kernel);
+    host.picture(3, 3, 2, {Bytes(3, 0), Bytes(3, 1), Bytes(3, 2)});
+    host.bitmap.rowOrder = rowOrder;
+    ASSERT_EQ(host.save("out", 8), FLT_OK);
+    EXPECT_EQ(host.fetchedRows, expected);
+  }
+}
+
+TEST(FltSave, AHostBitmapWithoutRows) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(4, 0, 2, {});
+  host.prepareResult = 5;
+  EXPECT_EQ(host.save("out", 8), 5);
+  EXPECT_TRUE(host.fetchedRows.empty());
+  const Bytes& f = kernel.file("out");
+  ASSERT_EQ(f.size(), 656u + 2);
+  EXPECT_EQ(Bytes(f.end() - 2, f.end()), hex("00 FF"));
+}
+
+TEST(FltSave, AFetchRowsRefusalEndsTheSave) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(4, 3, 2, std::vector<Bytes>(3, Bytes(4, 0)));
+  host.refuseAtFetch = 1;
+  host.refuseWith = 0;
+  EXPECT_EQ(host.save("out", 8), 0);
+  EXPECT_TRUE(kernel.file("out").empty());  // nothing reached the file
+  EXPECT_EQ(host.releaseCalls, 1);
+  EXPECT_TRUE(kernel.balanced());
+  EXPECT_TRUE(kernel.saveReleasedInOrder());
+}
+
+TEST(FltSave, LargePicturesReachTheFileInBlocksOf32767) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  std::vector<Bytes> rows;
+  for (int r = 0; r < 100; ++r) rows.push_back(randomBytes(900, uint32_t(r)));
+  host.picture(300, 100, 0, rows);
+  ASSERT_EQ(host.save("out", 24), FLT_OK);
+  const auto sizes = writeSizes(kernel);
+  const size_t total = kernel.file("out").size();
+  ASSERT_GT(total, 2u * 32767);
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 32767);
+  EXPECT_EQ(sizes.back(), int64_t(total % 32767));
+  EXPECT_EQ(sizes.size(), total / 32767 + 1);
+}
+
+TEST(FltSave, AFailedWriteEndsTheSaveWithNoFurtherWrite) {
+  for (FaultKind kind : {FaultKind::Short, FaultKind::Fail}) {
+    TestKernel kernel;
+    kernel.inject({Service::Write, 1, kind});
+    SaveHost host(kernel);
+    std::vector<Bytes> rows;
+    for (int r = 0; r < 100; ++r) rows.push_back(randomBytes(900, uint32_t(r)));
+    host.picture(300, 100, 0, rows);
+    EXPECT_EQ(host.save("out", 24), FLT_ERR_WRITE);
+    EXPECT_EQ(kernel.count(Service::Write), 1);
+    EXPECT_EQ(host.releaseCalls, 1);
+    EXPECT_TRUE(kernel.saveReleasedInOrder());
+  }
+}
+
+TEST(FltSave, SourcesThatMakeNoValidPictureAreRefusedBeforeTheFileExists) {
+  struct Case {
+    const char* what;
+    int depth, width, sourceHeight, hostHeight, colors;
+  };
+  const Case cases[] = {
+      {"width 0", 8, 0, 1, 1, 2},
+      {"negative width", 8, -3, 1, 1, 2},
+      {"width beyond 16 bits", 8, 32768, 1, 1, 2},
+      {"height beyond 16 bits", 8, 4, 32768, 32768, 2},
+      {"24-bit rowBytes beyond 15 bits", 24, 8192, 1, 1, 0},
+      {"negative host height", 8, 4, -1, -1, 2},
+      {"heights differ", 8, 4, 2, 3, 2},
+      {"no colours", 8, 4, 1, 1, 0},
+      {"too many colours", 4, 4, 1, 1, 257},
+  };
+  for (const Case& c : cases) {
+    TestKernel kernel;
+    SaveHost host(kernel);
+    host.picture(c.width, c.sourceHeight, c.colors, {});
+    host.bitmap.height = c.hostHeight;
+    EXPECT_EQ(host.save("out", c.depth), FLT_ERR_FORMAT) << c.what;
+    EXPECT_FALSE(kernel.hasFile("out")) << c.what;
+    EXPECT_EQ(host.releaseCalls, 1) << c.what;
+    EXPECT_TRUE(kernel.balanced()) << c.what;
+  }
+  // The largest pictures each rule lets through.
+  for (const Case& c : {Case{"24 bits, 8191 wide", 24, 8191, 1, 1, 0},
+                        Case{"8 bits, 32767 wide", 8, 32767, 1, 1, 256}}) {
+    TestKernel kernel;
+    SaveHost host(kernel);
+    host.picture(c.width, 1, c.colors, {Bytes(size_t(c.depth == 24 ? 3 * c.width : c.width), 1)});
+    EXPECT_EQ(host.save("out", c.depth), FLT_OK) << c.what;
+  }
+}
+
+TEST(FltSave, PrepareSourceResultsOfOneOrMoreLetTheSaveGoOn) {
+  TestKernel kernel;
+  SaveHost host(kernel);
+  host.picture(4, 1, 2, {Bytes(4, 0)});
+  host.prepareResult = 3;
+  EXPECT_EQ(host.save("out", 8), FLT_OK);  // the last fetchRows result
+  EXPECT_EQ(host.fetchedRows.size(), 1u);
+}
+
+TEST(FltSave, AFaultAtAnyKernelCallReleasesEverythingInOrder) {
+  std::vector<Bytes> rows;
+  for (int r = 0; r < 40; ++r) rows.push_back(randomBytes(900, uint32_t(r)));
+  for (Service service : {Service::Open, Service::Alloc, Service::Write}) {
+    for (FaultKind kind : {FaultKind::Fail, FaultKind::Short}) {
+      for (int n = 1; n <= 3; ++n) {
+        TestKernel kernel;
+        kernel.inject({service, n, kind});
+        SaveHost host(kernel);
+        host.picture(300, 40, 0, rows);
+        const int32_t result = host.save("out", 24);
+        EXPECT_TRUE(result == FLT_OK || result == FLT_ERR_CREATE || result == FLT_ERR_MEMORY ||
+                    result == FLT_ERR_WRITE)
+            << result;
+        EXPECT_EQ(host.releaseCalls, 1);
+        EXPECT_TRUE(kernel.balanced());
+        EXPECT_TRUE(kernel.saveReleasedInOrder()) << serviceName(service) << n;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Pictures saved by the module load back to the same pixels and colours.
+#include <gtest/gtest.h>
+
+#include "filter/pictfilter.h"
+#include "filter/row_geometry.h"
+#include "tests/support/pict_builder.h"
+#include "tests/support/test_hosts.h"
+#include "tests/support/test_kernel.h"
+#include "writer/packbits_encoder.h"
+
+namespace {
+
+// Rows of a saved picture: noise, flat areas, short runs and stripes.
+std::vector<Bytes> rowsFor(size_t bytes, int height, uint32_t seed) {
+  std::vector<Bytes> rows;
+  for (int r = 0; r < height; ++r) {
+    Bytes row = randomBytes(bytes, seed * 31 + uint32_t(r));
+    switch ((seed + uint32_t(r)) % 4) {
+      case 0:
+        break;
+      case 1:
+        std::fill(row.begin(), row.end(), uint8_t(seed));
+        break;
+      case 2:
+        for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] & 0xC0);
+        break;
+      case 3:
+        for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t((i / (1 + seed % 7)) * 37);
+        break;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct Trip {
+  int32_t saved = 0;
+  int32_t loaded = 0;
+  std::vector<Bytes> rows;
+  BitmapDescriptor bitmap{};
+  Bytes file;
+};
+
+Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors) {
+  Trip trip;
+  TestKernel kernel;
+  SaveHost saver(kernel);
+  saver.picture(width, int(rows.size()), colors, rows);
+  for (int i = 0; i < colors; ++i) {
+    RgbQuad& color = saver.source.colorTable[i];
+    color.rgbRed = uint8_t(i * 3);
+    color.rgbGreen = uint8_t(255 - i);
+    color.rgbBlue = uint8_t(i);
+  }
+  trip.saved = saver.save("pict", depth);
+  if (trip.saved != FLT_OK) return trip;
+  trip.file = kernel.file("pict");
+  LoadHost loader(kernel);
+  loader.bitmap.bitsPerPixel = depth;
+  trip.loaded = loader.load("pict", 4096);
+  trip.rows = loader.rows;
+  trip.bitmap = loader.bitmap;
+  EXPECT_TRUE(kernel.balanced());
+  return trip;
+}
+
+// Walks the row records after the header and checks each packed length
+// against the bound.
+void expectPackedRowsWithinBound(const Bytes& file, int depth, int width, int height,
+                                 int colors) {
+  const int64_t rowBytes = unpackedRowBytes(width, depth);
+  size_t at = depth == 24 ? 636 : size_t(640 + 8 * colors);
+  for (int r = 0; r < height; ++r) {
+    size_t n = file.at(at);
+    if (byteCountWidth(rowBytes) == 2) n = n << 8 | file.at(at + 1);
+    ASSERT_LE(n, packedRowBound(size_t(rowBytes)));
+    at += size_t(byteCountWidth(rowBytes)) + n;
+  }
+  EXPECT_EQ(at + 2, file.size());
+}
+
+TEST(RoundTrip, EveryDepthAndEveryWidthUpTo300) {
+  for (int depth : {1, 4, 8, 24}) {
+    const int colors = depth == 24 ? 0 : 1 << std::min(depth, 8);
+    for (int width = 1; width <= 300; ++width) {
+      const auto bytes = size_t(depth == 24 ? 3 * width : unpackedRowBytes(width, depth));
+      const auto rows = rowsFor(bytes, 4, uint32_t(width));
+      const Trip trip = roundTrip(depth, width, rows, colors);
+      ASSERT_EQ(trip.saved, FLT_OK) << depth << " " << width;
+      ASSERT_EQ(trip.loaded, FLT_OK) << depth << " " << width;
+      ASSERT_EQ(trip.rows, rows) << depth << " " << width;
+      expectPackedRowsWithinBound(trip.file, depth, width, 4, colors);
+      if (depth != 24) {
+        ASSERT_EQ(trip.bitmap.colorCount, colors);
+        for (int i = 0; i < colors; ++i) {
+          ASSERT_EQ(trip.bitmap.colorTable[i].rgbRed, uint8_t(i * 3));
+          ASSERT_EQ(trip.bitmap.colorTable[i].rgbGreen, uint8_t(255 - i));
+          ASSERT_EQ(trip.bitmap.colorTable[i].rgbBlue, uint8_t(i));
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundTrip, LargeWidthsAndFewColours) {
+  struct Case {
+    int depth, width, height, colors;
+  };
+  for (const Case c : {Case{1, 32767, 3, 2}, Case{4, 9999, 3, 7}, Case{8, 32767, 2, 256},
+                       Case{8, 4001, 5, 1}, Case{24, 8191, 3, 0}, Case{24, 1334, 9, 0}}) {
+    const auto bytes = size_t(c.depth == 24 ? 3 * c.width : unpackedRowBytes(c.width, c.depth));
+    const auto rows = rowsFor(bytes, c.height, uint32_t(c.width));
+    const Trip trip = roundTrip(c.depth, c.width, rows, c.colors);
+    ASSERT_EQ(trip.saved, FLT_OK) << c.width;
+    ASSERT_EQ(trip.loaded, FLT_OK) << c.width;
+    EXPECT_EQ(trip.rows, rows) << c.width;
+    expectPackedRowsWithinBound(trip.file, c.depth, c.width, c.height, c.colors);
+  }
+}
+
+}  // namespace
