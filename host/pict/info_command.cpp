@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/pict/messages.h"
+#include "host/pict/pict_input.h"
 #include "host/pict/picture_probe.h"
 
 namespace {
@@ -12,21 +13,58 @@ std::string compressionName(const FileInfo& info) {
   return std::string(info.compressionName, strnlen(info.compressionName, sizeof info.compressionName));
 }
 
+std::string jsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += char(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      quoted += escape;
+    } else {
+      quoted += char(c);
+    }
+  }
+  return quoted + "\"";
+}
+
 }  // namespace
 
-int runInfo(const std::vector<std::string>& files) {
+int runInfo(const std::vector<std::string>& files, bool json) {
   int failures = 0;
-  for (const std::string& file : files) {
-    const PictureProbe probe = probePicture(file);
-    if (probe.result != FLT_OK) {
-      std::fprintf(stderr, "pict: %s: %s\n", file.c_str(), describeResult(probe.result).c_str());
-      ++failures;
-      continue;
+  if (json) std::printf("[");
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    PictInput input;
+    std::string error;
+    PictureProbe probe;
+    if (input.open(file, &error)) {
+      probe = probePicture(input.moduleName());
+      if (probe.result != FLT_OK) error = describeInfoFailure(probe.result);
     }
     const FileInfo& info = probe.info;
-    std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s\n", file.c_str(),
-                info.width, info.height, info.bitsPerPixel, info.imageSize,
-                compressionName(info).c_str());
+    if (!error.empty()) ++failures;
+    if (json) {
+      std::printf("%s\n  {\"file\": %s, ", i == 0 ? "" : ",", jsonString(file).c_str());
+      if (!error.empty()) {
+        std::printf("\"error\": %s}", jsonString(error).c_str());
+      } else {
+        std::printf(
+            "\"width\": %d, \"height\": %d, \"bitsPerPixel\": %d, \"imageSize\": %d, "
+            "\"compression\": %s, \"preamble\": %s}",
+            info.width, info.height, info.bitsPerPixel, info.imageSize,
+            jsonString(compressionName(info)).c_str(), input.addedPreamble() ? "false" : "true");
+      }
+    } else if (!error.empty()) {
+      std::fprintf(stderr, "pict: %s: %s\n", file.c_str(), error.c_str());
+    } else {
+      std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s\n", file.c_str(),
+                  info.width, info.height, info.bitsPerPixel, info.imageSize,
+                  compressionName(info).c_str(), input.addedPreamble() ? " (no preamble)" : "");
+    }
   }
+  if (json) std::printf("\n]\n");
   return failures == 0 ? 0 : 1;
 }

@@ -4,4 +4,4 @@
 #include <vector>
 
 // pict info [--json] FILE...
-int runInfo(const std::vector<std::string>& arguments);
+int runInfo(const std::vector<std::string>& files, bool json);

@@ -1,39 +1,101 @@
 // pict: reads, writes and converts PICT pictures through the filter module.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/pict/convert_command.h"
 #include "host/pict/filter_library.h"
 #include "host/pict/info_command.h"
+#include "host/pict/output_file.h"
+
+#ifndef PICT_VERSION
+#define PICT_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pict info FILE...\n"
+    "usage: pict info [--json] FILE...\n"
+    "       pict convert [OPTIONS] INPUT OUTPUT\n"
+    "       pict convert --to FORMAT -o DIRECTORY [OPTIONS] FILE_OR_DIRECTORY...\n"
     "\n"
-    "  info     width, height, bits per pixel, image size and compression of each file\n";
+    "Reads, writes and converts PICT (QuickDraw) pictures.\n"
+    "\n"
+    "commands:\n"
+    "  info           width, height, bits per pixel, image size and compression of each file\n"
+    "  convert        PICT to PNG, PPM or PGM, and PNG, PPM or PGM to PICT\n"
+    "\n"
+    "convert options:\n"
+    "  --to FORMAT    output format: pict, png, ppm or pgm (default: from the output's name)\n"
+    "  --depth N      bits per pixel of PICT output: 1, 4, 8 or 24 (default: follows the\n"
+    "                 input; true colour asked for at 8 bits or fewer is quantised)\n"
+    "  -o DIRECTORY   convert many files into DIRECTORY; directories given are searched\n"
+    "  -j N           files converted at once (default: the number of cores)\n"
+    "  -f, --force    overwrite existing files\n"
+    "  -              as INPUT or OUTPUT: standard input or output\n"
+    "\n"
+    "other options:\n"
+    "  --json         (info) print JSON\n"
+    "  -h, --help     show this help\n"
+    "  --version      show the version\n"
+    "\n"
+    "examples:\n"
+    "  pict info photo.pict\n"
+    "  pict convert photo.pict photo.png\n"
+    "  pict convert --depth 8 photo.png photo.pict\n"
+    "  pict convert --to png -o png-folder/ old-pictures/\n";
+
+int usageError(const std::string& message) {
+  if (!message.empty()) std::fprintf(stderr, "pict: %s\n", message.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  if (arguments[0] == "--help" || arguments[0] == "-h") {
+  if (arguments.empty()) return usageError("");
+  const std::string command = arguments[0];
+  if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (command == "--version") {
+    std::printf("pict %s\n", PICT_VERSION);
+    return 0;
+  }
+  if (command != "info" && command != "convert") return usageError("unknown command '" + command + "'");
+  arguments.erase(arguments.begin());
+  for (const std::string& a : arguments) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+
+  processUmask();  // before any thread starts
   std::string error;
   if (!filterLibrary().open(argv[0], &error)) {
     std::fprintf(stderr, "pict: %s\n", error.c_str());
     return 1;
   }
-  const std::string command = arguments[0];
-  arguments.erase(arguments.begin());
-  if (command == "info" && !arguments.empty()) return runInfo(arguments);
-  std::fputs(kUsage, stderr);
-  return 2;
+
+  if (command == "info") {
+    bool json = false;
+    std::vector<std::string> files;
+    for (const std::string& a : arguments) {
+      if (a == "--json") {
+        json = true;
+      } else if (a.size() > 1 && a[0] == '-') {
+        return usageError("unknown option " + a);
+      } else {
+        files.push_back(a);
+      }
+    }
+    if (files.empty()) return usageError("info needs at least one file");
+    return runInfo(files, json);
+  }
+  const int status = runConvert(arguments, &error);
+  return status == 2 ? usageError(error) : status;
 }

@@ -2,29 +2,47 @@
 
 #include "filter/result_codes.h"
 
-std::string describeResult(int32_t result) {
+namespace {
+
+std::string describeCommon(int32_t result) {
   switch (result) {
-    case FLT_OK:
-      return "no error";
     case FLT_ERR_MEMORY:
-      return "not enough memory";
-    case FLT_END_OF_PICTURE:
-      return "the picture holds no bitmap (drawing commands only)";
-    case FLT_ERR_WRITE:
-      return "could not write the file (disk full?)";
-    case FLT_ERR_FORMAT:
-      return "not a PICT file, or a damaged one";
-    case FLT_ERR_NOT_PICT:
-      return "not a PICT picture this filter decodes (its depth is not 1, 4, 8, 24 or 32 bits)";
+      return "not enough memory for the picture";
     case FLT_ERR_OPEN:
       return "cannot open the file";
     case FLT_ERR_CREATE:
-      return "cannot create the file";
+      return "cannot create the output file";
+    case FLT_ERR_WRITE:
+      return "cannot write the output file (is the disk full?)";
     case FLT_ERR_COMPRESSION:
       return "QuickTime-compressed pictures are not supported";
+    case FLT_END_OF_PICTURE:
+      return "the picture holds no bitmap, only drawing commands";
     case FLT_ERR_BITS_PER_PIXEL:
-      return "unsupported depth";
+      return "unsupported number of bits per pixel";
     default:
-      return "failed with result " + std::to_string(result);
+      return "failed (result " + std::to_string(result) + ")";
   }
+}
+
+}  // namespace
+
+std::string describeInfoFailure(int32_t result) {
+  if (result == FLT_ERR_FORMAT) return "not a PICT file";
+  return describeCommon(result);
+}
+
+std::string describeLoadFailure(int32_t result, const FileInfo& info) {
+  if (result == FLT_ERR_NOT_PICT) {
+    return std::to_string(info.bitsPerPixel) + "-bit pictures are not supported";
+  }
+  if (result == FLT_ERR_FORMAT) return "damaged PICT file (its pixel data cannot be read)";
+  return describeCommon(result);
+}
+
+std::string describeSaveFailure(int32_t result) {
+  if (result == FLT_ERR_FORMAT) {
+    return "too large for a PICT file (at most 32767 x 32767 pixels, 8191 wide at 24 bits)";
+  }
+  return describeCommon(result);
 }

@@ -4,5 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// The reason a load, info or save failed, from the entry point's result.
-std::string describeResult(int32_t result);
+#include "filter/host_records.h"
+
+// Why fltInfo did not describe a file.
+std::string describeInfoFailure(int32_t result);
+// Why a load failed, given what fltInfo said of the file.
+std::string describeLoadFailure(int32_t result, const FileInfo& info);
+// Why a save failed.
+std::string describeSaveFailure(int32_t result);

@@ -1,0 +1,175 @@
+#include "host/pict/convert_job.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "host/pict/messages.h"
+#include "host/pict/output_file.h"
+#include "host/pict/pict_decoder.h"
+#include "host/pict/pict_encoder.h"
+#include "host/pict/pict_input.h"
+#include "host/pict/png_codec.h"
+#include "host/pict/pnm_codec.h"
+#include "host/pict/quantize.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const {
+    if (file != nullptr && file != stdin) std::fclose(file);
+  }
+};
+using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
+
+// Rows kept in memory: a PICT decoded for saving as PICT again.
+class MemoryImage : public RowSink, public RowSource {
+ public:
+  bool begin(const RasterInfo& info, std::string*) override {
+    info_ = info;
+    return true;
+  }
+  bool writeRow(const uint8_t* row, std::string*) override {
+    pixels_.insert(pixels_.end(), row, row + rowSize(info_));
+    return true;
+  }
+  bool finish(std::string*) override { return true; }
+  const RasterInfo& info() const override { return info_; }
+  bool readRow(uint8_t* row, std::string*) override {
+    const size_t n = rowSize(info_);
+    std::copy(pixels_.begin() + long(next_ * n), pixels_.begin() + long((next_ + 1) * n), row);
+    ++next_;
+    return true;
+  }
+
+ private:
+  RasterInfo info_;
+  std::vector<uint8_t> pixels_;
+  size_t next_ = 0;
+};
+
+std::unique_ptr<RowSink> makeSink(Format format, std::FILE* file) {
+  if (format == Format::Png) return makePngSink(file);
+  return makePnmSink(file, format == Format::Pgm);
+}
+
+// The depth a picture is saved at, and whether its colours must be reduced
+// to reach it.
+int chooseDepth(const RasterInfo& info, int requested, bool* reduce) {
+  *reduce = false;
+  const size_t colors = info.palette.size();
+  if (requested == 24) return 24;
+  if (requested == 0) {
+    if (info.model == ColorModel::Indexed) return colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
+    return info.model == ColorModel::Gray ? 8 : 24;
+  }
+  if (info.model == ColorModel::Indexed && colors <= (size_t{1} << requested)) return requested;
+  if (info.model == ColorModel::Gray && requested == 8) return 8;
+  *reduce = true;
+  return requested;
+}
+
+bool fromPict(const ConvertJob& job, std::string* error) {
+  PictInput input;
+  if (!input.open(job.input, error)) return false;
+  OutputFile output(job.output, job.force);
+  MemoryImage memory;
+  FilePointer file;
+  std::unique_ptr<RowSink> fileSink;
+  RowSink* sink = &memory;
+  if (job.outputFormat != Format::Pict) {
+    if (!output.open(error)) return false;
+    file.reset(std::fopen(output.temporaryPath().c_str(), "wb"));
+    if (file == nullptr) {
+      *error = "cannot write the output";
+      return false;
+    }
+    fileSink = makeSink(job.outputFormat, file.get());
+    sink = fileSink.get();
+  }
+  const DecodeResult decoded = decodePict(input.moduleName(), *sink);
+  if (!decoded.sinkError.empty()) {
+    *error = decoded.sinkError;
+    return false;
+  }
+  if (decoded.result != FLT_OK) {
+    *error = decoded.info.formatId == PICT_FORMAT_ID ? describeLoadFailure(decoded.result, decoded.info)
+                                                     : describeInfoFailure(decoded.result);
+    return false;
+  }
+  if (job.outputFormat == Format::Pict) {
+    // Saved again, for instance at another depth.
+    bool reduce = false;
+    const int depth = chooseDepth(memory.info(), job.depth, &reduce);
+    std::unique_ptr<RowSource> reduced;
+    RowSource* source = &memory;
+    if (reduce) {
+      reduced = quantize(memory, 1 << depth, error);
+      if (reduced == nullptr) return false;
+      source = reduced.get();
+    }
+    if (!output.open(error)) return false;
+    const EncodeResult encoded = encodePict(*source, depth, output.temporaryPath());
+    if (encoded.result != FLT_OK) {
+      *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+      return false;
+    }
+    return output.commit(error);
+  }
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    *error = "cannot write the output";
+    return false;
+  }
+  file.reset();
+  return output.commit(error);
+}
+
+bool toOther(const ConvertJob& job, std::string* error) {
+  FilePointer file(job.input == "-" ? stdin : std::fopen(job.input.c_str(), "rb"));
+  if (file == nullptr) {
+    *error = "cannot open the file";
+    return false;
+  }
+  std::unique_ptr<RowSource> source = job.inputFormat == Format::Png
+                                          ? openPngSource(file.get(), error)
+                                          : openPnmSource(file.get(), error);
+  if (source == nullptr) return false;
+  OutputFile output(job.output, job.force);
+  if (!output.open(error)) return false;
+
+  if (job.outputFormat != Format::Pict) {
+    FilePointer out(std::fopen(output.temporaryPath().c_str(), "wb"));
+    if (out == nullptr) {
+      *error = "cannot write the output";
+      return false;
+    }
+    std::unique_ptr<RowSink> sink = makeSink(job.outputFormat, out.get());
+    std::vector<uint8_t> row(rowSize(source->info()));
+    if (!sink->begin(source->info(), error)) return false;
+    for (int y = 0; y < source->info().height; ++y) {
+      if (!source->readRow(row.data(), error) || !sink->writeRow(row.data(), error)) return false;
+    }
+    if (!sink->finish(error)) return false;
+    out.reset();
+    return output.commit(error);
+  }
+
+  bool reduce = false;
+  const int depth = chooseDepth(source->info(), job.depth, &reduce);
+  if (reduce) {
+    source = quantize(*source, 1 << depth, error);
+    if (source == nullptr) return false;
+  }
+  const EncodeResult encoded = encodePict(*source, depth, output.temporaryPath());
+  if (encoded.result != FLT_OK) {
+    *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+    return false;
+  }
+  return output.commit(error);
+}
+
+}  // namespace
+
+bool convertFile(const ConvertJob& job, std::string* error) {
+  return job.inputFormat == Format::Pict ? fromPict(job, error) : toOther(job, error);
+}

@@ -1,0 +1,19 @@
+// One conversion from a file to a file.
+#pragma once
+
+#include <string>
+
+#include "host/pict/formats.h"
+
+struct ConvertJob {
+  std::string input;   // a path, or "-" for standard input
+  std::string output;  // a path, or "-" for standard output
+  Format inputFormat = Format::Pict;
+  Format outputFormat = Format::Png;
+  int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
+  bool force = false;
+};
+
+// Converts; false with a one-line reason. A failed conversion leaves no
+// output file behind.
+bool convertFile(const ConvertJob& job, std::string* error);

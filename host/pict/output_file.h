@@ -1,0 +1,33 @@
+// An output file that appears only when it is complete: written under a
+// temporary name beside its target and moved into place at the end, never
+// over an existing file unless asked to.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// The file-creation mask; the first call must come before any thread starts.
+mode_t processUmask();
+
+class OutputFile {
+ public:
+  // `target` is a path, or "-" for standard output.
+  OutputFile(std::string target, bool overwrite);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file; false with a message when the target exists
+  // (and may not be overwritten) or nothing can be created there.
+  bool open(std::string* error);
+  const std::string& temporaryPath() const { return temporary_; }
+  // Puts the finished file in place (or copies it to standard output).
+  bool commit(std::string* error);
+
+ private:
+  std::string target_;
+  bool overwrite_;
+  std::string temporary_;
+  bool committed_ = false;
+};

@@ -1,0 +1,19 @@
+// Reading a PICT picture through the filter module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filter/pictfilter.h"
+#include "host/pict/raster.h"
+
+struct DecodeResult {
+  int32_t result = FLT_OK;  // the module's result, or FLT_OK when the sink failed
+  std::string sinkError;    // the sink's own failure
+  FileInfo info{};          // what fltInfo said of the file
+};
+
+// Loads the picture the module opens as `moduleName` and streams its rows
+// into `sink`: indexed rows with the picture's colour table at 1, 4 and 8
+// bits per pixel, colour rows at 24 and 32 bits.
+DecodeResult decodePict(const std::string& moduleName, RowSink& sink);
