@@ -154,6 +154,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
     return output.commit(error);
   }
 
+  if (source->info().model == ColorModel::Indexed) {
+    source = compactPalette(*source, error);
+    if (source == nullptr) return false;
+  }
   bool reduce = false;
   const int depth = chooseDepth(source->info(), job.depth, &reduce);
   if (reduce) {

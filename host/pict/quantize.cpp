@@ -72,3 +72,24 @@ std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::strin
   }
   return std::make_unique<IndexedImage>(std::move(indexed), std::move(indices));
 }
+
+std::unique_ptr<RowSource> compactPalette(RowSource& source, std::string* error) {
+  const RasterInfo& info = source.info();
+  const size_t width = size_t(info.width);
+  std::vector<uint8_t> indices(width * size_t(info.height));
+  bool used[256] = {};
+  for (int y = 0; y < info.height; ++y) {
+    uint8_t* row = indices.data() + width * size_t(y);
+    if (!source.readRow(row, error)) return nullptr;
+    for (size_t x = 0; x < width; ++x) used[row[x]] = true;
+  }
+  RasterInfo compact{info.width, info.height, ColorModel::Indexed, {}};
+  uint8_t remap[256] = {};
+  for (size_t i = 0; i < 256; ++i) {
+    if (!used[i]) continue;
+    remap[i] = uint8_t(compact.palette.size());
+    compact.palette.push_back(i < info.palette.size() ? info.palette[i] : Rgb{0, 0, 0});
+  }
+  for (uint8_t& index : indices) index = remap[index];
+  return std::make_unique<IndexedImage>(std::move(compact), std::move(indices));
+}

@@ -10,3 +10,8 @@
 // most `maxColors` colours, chosen by libimagequant; the result is an
 // indexed source.
 std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::string* error);
+
+// Reads every row of an indexed `source` and keeps only the palette entries
+// its pixels use, in their order: writers often store more entries than
+// colours (a background colour, a padded table).
+std::unique_ptr<RowSource> compactPalette(RowSource& source, std::string* error);
