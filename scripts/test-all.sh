@@ -15,8 +15,13 @@ build_and_test() {
   (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200)
 }
 
-echo "== plain build"
-build_and_test build -DCMAKE_BUILD_TYPE=Release
+echo "== Win32 cross build"
+cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win32 -j "$jobs"
+
+echo "== plain build, with the Win32 host under Wine"
+build_and_test build -DCMAKE_BUILD_TYPE=Release -DPICT_WIN32_BUILD="$PWD/build/win32"
 
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
