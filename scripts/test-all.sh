@@ -7,12 +7,17 @@ bash scripts/install-dependencies.sh
 
 jobs=$(nproc)
 
+# build_and_test DIR [CMAKE OPTIONS...] [-R TEST_REGEX]
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  local options=() filter=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "-R" ]; then filter=(-R "$2"); shift 2; else options+=("$1"); shift; fi
+  done
+  cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200)
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200 "${filter[@]}")
 }
 
 echo "== Win32 cross build"
@@ -26,5 +31,13 @@ build_and_test build -DCMAKE_BUILD_TYPE=Release -DPICT_WIN32_BUILD="$PWD/build/w
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_SANITIZE=ON
+
+echo "== thread sanitizer: loads and saves on many threads"
+CC=clang CXX=clang++ build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_THREAD_SANITIZE=ON \
+  -DPICT_HOST_TOOLS=OFF -R "Threads"
+
+echo "== libFuzzer targets: replay of corpora and regressions, then bounded fuzzing"
+CC=clang CXX=clang++ build_and_test build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_FUZZERS=ON \
+  -DPICT_HOST_TOOLS=OFF -DPICT_FUZZ_SECONDS="${PICT_FUZZ_SECONDS:-60}" -R "fuzz_"
 
 echo "all tests passed"

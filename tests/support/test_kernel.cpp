@@ -66,6 +66,15 @@ int32_t TestKernel::hostOpen(const std::string& name) {
 
 void TestKernel::hostClose(int32_t handle) { handles_.erase(handle); }
 
+bool TestKernel::insideBlock(const void* bytes, size_t count) const {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  for (const auto& [block, info] : liveBlocks_) {
+    const auto* start = static_cast<const uint8_t*>(block);
+    if (p >= start && p + count <= start + info.size) return true;
+  }
+  return false;
+}
+
 int TestKernel::count(Service service) const {
   return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
                                         [&](const KernelCall& c) { return c.service == service; }));

@@ -77,6 +77,8 @@ class TestKernel {
   }
 
   const std::vector<KernelCall>& calls() const { return calls_; }
+  // True when [bytes, bytes + count) lies inside one live block.
+  bool insideBlock(const void* bytes, size_t count) const;
   int count(Service service) const;
   std::vector<int64_t> allocationSizes() const;
 

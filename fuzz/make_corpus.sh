@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Regenerates the seed corpora in fuzz/corpus from pictures written by the
+# module (through pict) and by ImageMagick. Usage: make_corpus.sh PICT
+set -euo pipefail
+pict=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+load=$here/corpus/fuzz_load
+rm -f "$load"/* "$here"/corpus/fuzz_save/* "$here"/corpus/fuzz_packbits/*
+# Three option bytes follow each picture: read buffer size, entry depth,
+# initialised bitmap.
+with_options() { cat "$1"; printf '%b' "$2"; }
+
+convert -size 23x7 plasma:fractal -seed 3 rgb.png
+convert rgb.png -colors 2 -type Palette p2.png
+convert rgb.png -colors 16 -type Palette p16.png
+convert rgb.png -colors 200 -type Palette p256.png
+for input in p2 p16 p256 rgb; do
+  "$pict" convert "$input.png" "module-$input.pict"
+  with_options "module-$input.pict" '\x10\x02\x00' > "$load/module-$input"
+done
+"$pict" convert --depth 8 rgb.png wide.pict
+with_options wide.pict '\x00\x05\x01' > "$load/module-8-buffer-1"
+convert -size 90x5 plasma:fractal -seed 4 -type TrueColor PICT:im-24.pict
+convert -size 90x5 plasma:fractal -seed 4 -colors 50 -type Palette PICT:im-8.pict
+with_options im-24.pict '\x20\x04\x00' > "$load/imagemagick-24"
+with_options im-8.pict '\x20\x02\x00' > "$load/imagemagick-8"
+with_options "$here/../samples/sample.pict" '\x30\x02\x00' > "$load/sample"
+
+for n in 1 2 3 4 5 6; do head -c $((n * 97)) /dev/urandom > "$here/corpus/fuzz_save/random-$n"; done
+printf '\x00\x04\x01\x05\x03\x00\x11\x00abcdefghijklmnop' > "$here/corpus/fuzz_save/small-24"
+printf '\x02\x00\x90\x03\x10\x01\x00\x00aaaaaaaaaaaaaaaaabbbbbbbbbbbbbbbb' > "$here/corpus/fuzz_save/runs-8"
+
+head -c 300 /dev/urandom > "$here/corpus/fuzz_packbits/noise"
+{ printf '\x01\x2c'; head -c 100 /dev/zero; printf 'abcabc'; head -c 200 /dev/zero | tr '\0' 'x'; } \
+  > "$here/corpus/fuzz_packbits/runs"
+printf '\x00\x81\x80\x55\xff\x01\x7f' > "$here/corpus/fuzz_packbits/controls"
+ls -la "$load"
