@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filter/kernel_services.h"
+#include "filter/plane_shuffle.h"
 #include "filter/result_codes.h"
 #include "filter/row_geometry.h"
 #include "reader/bitmap_setup.h"
@@ -103,20 +104,6 @@ bool readPackedRow(RowReader& reader, int64_t rowBytes, uint8_t* packed, uint32_
   return reader.readBytes(packed, n);
 }
 
-// A 24-bit row is stored as a red, a green and a blue plane; the host gets
-// blue, green, red for each pixel.
-void interleave(const uint8_t* planes, int32_t width, uint8_t* pixels) {
-  const uint8_t* red = planes;
-  const uint8_t* green = planes + width;
-  const uint8_t* blue = planes + 2 * int64_t{width};
-  for (int32_t x = 0; x < width; ++x) {
-    pixels[0] = blue[x];
-    pixels[1] = green[x];
-    pixels[2] = red[x];
-    pixels += 3;
-  }
-}
-
 // Leaves a band whose rows are used up: back to the byte after the last
 // packed row, past a pad byte to an even offset, and on to the next pixel
 // map, whose colours are passed over. FLT_END_OF_PICTURE at OpEndPic.
@@ -158,7 +145,9 @@ int32_t deliverRows(const LoadRequest& request, int32_t handle, const Picture& p
     unpackRow(buffers.packed, packedCount, buffers.row, rowBytes);
     const uint8_t* delivered = buffers.row;
     if (picture.depth == 24) {
-      interleave(buffers.row, picture.width, buffers.packed);
+      // Stored as a red, a green and a blue plane; the host gets blue,
+      // green, red for each pixel.
+      interleavePlanes(buffers.row, picture.width, buffers.packed);
       delivered = buffers.packed;
     }
     const int32_t accepted = request.rowCallback(request.bitmap, delivered, 1, request.userData);

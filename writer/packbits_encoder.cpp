@@ -1,12 +1,19 @@
 #include "writer/packbits_encoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kLongestRun = 127;
 constexpr size_t kLongestLiteral = 127;
-constexpr size_t kShortestRun = 3;
+
+// Literals are short; a library copy costs more to start than they take.
+inline void copyLiteral(uint8_t* to, const uint8_t* from, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
+  for (; i < length; ++i) to[i] = from[i];
+}
 
 // Writes row[begin, end) as literals of at most 127 bytes, the full ones
 // first: the order in which a byte-at-a-time packer would close them.
@@ -14,11 +21,42 @@ uint8_t* writeLiterals(const uint8_t* row, size_t begin, size_t end, uint8_t* ou
   while (begin < end) {
     const size_t length = end - begin < kLongestLiteral ? end - begin : kLongestLiteral;
     *out++ = static_cast<uint8_t>(length - 1);
-    std::memcpy(out, row + begin, length);
+    copyLiteral(out, row + begin, length);
     out += length;
     begin += length;
   }
   return out;
+}
+
+// The first j from i on where row[j], row[j + 1] and row[j + 2] are equal:
+// where the next run of three or more begins, or `count` if none does. A
+// byte-at-a-time packer reaches the same place: a single byte or a pair
+// joins the literal, and the byte after a pair differs from it, so no run
+// can begin inside a pair. Eight positions are tested at a time.
+size_t findRunStart(const uint8_t* row, size_t i, size_t count) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  for (; i + 10 <= count; i += 8) {
+    uint64_t a, b, c;
+    std::memcpy(&a, row + i, 8);
+    std::memcpy(&b, row + i + 1, 8);
+    std::memcpy(&c, row + i + 2, 8);
+    // A zero byte in x marks a position whose next two bytes equal it; the
+    // first flagged byte is always a true zero.
+    const uint64_t x = (a ^ b) | (b ^ c);
+    const uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + size_t(std::countr_zero(zero)) / 8;
+      } else {
+        return i + size_t(std::countl_zero(zero)) / 8;
+      }
+    }
+  }
+  for (; i + 2 < count; ++i) {
+    if (row[i] == row[i + 1] && row[i + 1] == row[i + 2]) return i;
+  }
+  return count;
 }
 
 // Length of the run of bytes equal to row[i], at most `limit`.
@@ -36,14 +74,10 @@ size_t packRow(const uint8_t* row, size_t count, uint8_t* out) {
   uint8_t* const start = out;
   size_t literalStart = 0;
   size_t i = 0;
-  while (i < count) {
+  for (;;) {
+    i = findRunStart(row, i, count);
+    if (i == count) break;
     const size_t run = runLength(row, i, count, kLongestRun);
-    if (run < kShortestRun) {
-      // A single byte or a pair joins the literal. The pair ends where the
-      // next byte differs, so its second byte cannot start a run either.
-      i += run;
-      continue;
-    }
     out = writeLiterals(row, literalStart, i, out);
     *out++ = static_cast<uint8_t>(257 - run);
     *out++ = row[i];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "filter/kernel_services.h"
+#include "filter/plane_shuffle.h"
 #include "filter/result_codes.h"
 #include "filter/row_geometry.h"
 #include "writer/output_buffer.h"
@@ -47,20 +48,6 @@ bool isWritableSource(const SaveRequest& request, const BitmapDescriptor& source
   return true;
 }
 
-// At 24 bits the host delivers blue, green, red for each pixel; the row is
-// packed as a red, a green and a blue plane.
-void splitPlanes(const uint8_t* pixels, uint8_t* planes, int32_t width) {
-  uint8_t* red = planes;
-  uint8_t* green = planes + width;
-  uint8_t* blue = planes + 2 * int64_t{width};
-  for (int32_t x = 0; x < width; ++x) {
-    blue[x] = pixels[0];
-    green[x] = pixels[1];
-    red[x] = pixels[2];
-    pixels += 3;
-  }
-}
-
 // The rows, in the host bitmap's order, then OpEndPic and what is left.
 // Returns the save's result: the last accepted callback result, or the
 // failure that replaced it.
@@ -77,6 +64,8 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
     uint8_t* target = direct ? workBuffer : source.rowBuffer;
     result = request.fetchRows(request.bitmap, source.bitmap, target, index, 1, request.flags,
                                request.userData1, request.userData2);
+    // The host delivers blue, green, red for each pixel; the row is packed
+    // as a red, a green and a blue plane.
     if (direct) splitPlanes(workBuffer, source.rowBuffer, source.bitmap->width);
     if (result != 1) return result;
 

@@ -1,0 +1,57 @@
+// PackBits on single rows, in bytes of unpacked row per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_pictures.h"
+#include "reader/packbits_decoder.h"
+#include "writer/packbits_encoder.h"
+
+namespace {
+
+constexpr size_t kRowBytes = 3 * 4000;  // a 24-bit row of 4000 pixels
+
+void BM_packRow(benchmark::State& state) {
+  const auto content = Content(state.range(0));
+  std::vector<uint8_t> row(kRowBytes);
+  fillRow(content, 7, row.data(), row.size());
+  std::vector<uint8_t> packed(packedRowBound(kRowBytes));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(packRow(row.data(), row.size(), packed.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
+  state.SetLabel(contentName(content));
+}
+
+void BM_unpackRow(benchmark::State& state) {
+  const auto content = Content(state.range(0));
+  std::vector<uint8_t> row(kRowBytes);
+  fillRow(content, 7, row.data(), row.size());
+  std::vector<uint8_t> packed(packedRowBound(kRowBytes));
+  packed.resize(packRow(row.data(), row.size(), packed.data()));
+  std::vector<uint8_t> out(kRowBytes);
+  for (auto _ : state) {
+    unpackRow(packed.data(), packed.size(), out.data(), out.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
+  state.SetLabel(contentName(content));
+}
+
+void BM_memcpyRow(benchmark::State& state) {
+  std::vector<uint8_t> row(kRowBytes, 1);
+  std::vector<uint8_t> out(kRowBytes);
+  for (auto _ : state) {
+    std::memcpy(out.data(), row.data(), kRowBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
+}
+
+BENCHMARK(BM_packRow)->DenseRange(0, 2);
+BENCHMARK(BM_unpackRow)->DenseRange(0, 2);
+BENCHMARK(BM_memcpyRow);
+
+}  // namespace
