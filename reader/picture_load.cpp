@@ -84,7 +84,7 @@ int32_t allocateBuffers(const LoadRequest& request, const FileInfo& info, const 
 // two-byte count whose high byte is 0, or 1 with a wasteful packer. A
 // one-byte count below 2 is no row at all, so such a byte is taken as the
 // high byte of a two-byte count.
-bool readPackedRow(RowReader& reader, int64_t rowBytes, uint8_t* packed, uint32_t* count) {
+bool readByteCount(RowReader& reader, int64_t rowBytes, uint32_t* count) {
   uint8_t byte;
   if (!reader.readByte(&byte)) return false;
   uint32_t n = byte;
@@ -101,7 +101,23 @@ bool readPackedRow(RowReader& reader, int64_t rowBytes, uint8_t* packed, uint32_
     n = (n << 8) | byte;
   }
   *count = n;
-  return reader.readBytes(packed, n);
+  return true;
+}
+
+// One row: its record read and unpacked into `row`. The packed bytes are
+// unpacked where they lie in the read buffer when it holds them all, and
+// gathered into the packed-row buffer first when they straddle a refill.
+bool readAndUnpackRow(RowReader& reader, int64_t rowBytes, uint8_t* packedBuffer, uint8_t* row) {
+  uint32_t count;
+  if (!readByteCount(reader, rowBytes, &count)) return false;
+  if (const uint8_t* packed = reader.peek(count)) {
+    unpackRow(packed, count, row, size_t(rowBytes));
+    reader.skip(count);
+    return true;
+  }
+  if (!reader.readBytes(packedBuffer, count)) return false;
+  unpackRow(packedBuffer, count, row, size_t(rowBytes));
+  return true;
 }
 
 // Leaves a band whose rows are used up: back to the byte after the last
@@ -131,18 +147,15 @@ int32_t deliverRows(const LoadRequest& request, int32_t handle, const Picture& p
   // never counts down to 0, and the rest of the picture is read as one band.
   // Counted in 64 bits so that such a band cannot overflow.
   int64_t bandRowsLeft = firstBandRows;
-  const size_t rowBytes = static_cast<size_t>(picture.rowBytes);
   for (int32_t row = 0; row < picture.height; ++row) {
     while (bandRowsLeft == 0) {
       const int32_t band = startNextBand(reader, handle, request, picture, &bandRowsLeft);
       if (band == FLT_END_OF_PICTURE) return FLT_OK;
       if (band != FLT_OK) return band;
     }
-    uint32_t packedCount;
-    if (!readPackedRow(reader, picture.rowBytes, buffers.packed, &packedCount)) {
+    if (!readAndUnpackRow(reader, picture.rowBytes, buffers.packed, buffers.row)) {
       return FLT_ERR_FORMAT;
     }
-    unpackRow(buffers.packed, packedCount, buffers.row, rowBytes);
     const uint8_t* delivered = buffers.row;
     if (picture.depth == 24) {
       // Stored as a red, a green and a blue plane; the host gets blue,

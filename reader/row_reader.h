@@ -26,6 +26,18 @@ class RowReader {
   // `count` bytes in bulk, with the same fills as byte by byte.
   bool readBytes(uint8_t* destination, uint32_t count);
 
+  // The next `count` bytes where they lie in the buffer, or null when the
+  // buffer does not hold them all; valid until skip().
+  const uint8_t* peek(uint32_t count) const {
+    return fillLevel_ - position_ >= count ? readBuffer_ + position_ : nullptr;
+  }
+  // Hands out `count` bytes that peek() showed, with the refill reading
+  // them one by one would have made.
+  void skip(uint32_t count) {
+    position_ += count;
+    if (count > 0 && position_ >= fillLevel_) refill();
+  }
+
   // Moves the file back over the bytes read ahead but not handed out, so
   // that its position follows the last byte handed out; returns the new
   // position as kernelSeek reports it.

@@ -22,6 +22,16 @@ struct FileCloser {
 };
 using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
 
+// Files written or read a row at a time go through a large buffer: a row
+// of a wide picture is larger than stdio's own.
+constexpr size_t kStreamBuffer = 1 << 20;
+
+FilePointer openStream(const std::string& path, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+  return FilePointer(file);
+}
+
 // Rows kept in memory: a PICT decoded for saving as PICT again.
 class MemoryImage : public RowSink, public RowSource {
  public:
@@ -79,7 +89,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   RowSink* sink = &memory;
   if (job.outputFormat != Format::Pict) {
     if (!output.open(error)) return false;
-    file.reset(std::fopen(output.temporaryPath().c_str(), "wb"));
+    file = openStream(output.temporaryPath(), "wb");
     if (file == nullptr) {
       *error = "cannot write the output";
       return false;
@@ -125,7 +135,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
 }
 
 bool toOther(const ConvertJob& job, std::string* error) {
-  FilePointer file(job.input == "-" ? stdin : std::fopen(job.input.c_str(), "rb"));
+  FilePointer file = openStream(job.input, "rb");
   if (file == nullptr) {
     *error = "cannot open the file";
     return false;
@@ -138,7 +148,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
   if (!output.open(error)) return false;
 
   if (job.outputFormat != Format::Pict) {
-    FilePointer out(std::fopen(output.temporaryPath().c_str(), "wb"));
+    FilePointer out = openStream(output.temporaryPath(), "wb");
     if (out == nullptr) {
       *error = "cannot write the output";
       return false;

@@ -74,11 +74,7 @@ void convertRow(HostBitmap& host, const uint8_t* row) {
       break;
     }
     case 24:  // blue, green, red
-      for (int x = 0; x < width; ++x) {
-        out[3 * x] = row[3 * x + 2];
-        out[3 * x + 1] = row[3 * x + 1];
-        out[3 * x + 2] = row[3 * x];
-      }
+      swapRedAndBlue(row, out, size_t(width));
       break;
     case 32: {
       // Four planes of width bytes: alpha, red, green, blue. Alpha is
@@ -129,7 +125,7 @@ DecodeResult decodePict(const std::string& moduleName, RowSink& sink) {
   request.bitmap = &host.descriptor;
   request.rowCallback = &deliverRow;
   request.fileInfoCallback = &answerFileInfo;
-  request.readBufferSize = 64 * 1024;
+  request.readBufferSize = 256 * 1024;
   const int32_t result = filterLibrary().load(&request);
   if (!host.sinkError.empty()) {
     decoded.sinkError = host.sinkError;

@@ -78,11 +78,7 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
       expandToRgb(info, in, host.rgb.data());
       pixels = host.rgb.data();
     }
-    for (int x = 0; x < info.width; ++x) {
-      buffer[3 * x] = pixels[3 * x + 2];
-      buffer[3 * x + 1] = pixels[3 * x + 1];
-      buffer[3 * x + 2] = pixels[3 * x];
-    }
+    swapRedAndBlue(pixels, buffer, size_t(info.width));
     return 1;
   }
   // Indices packed at the depth, leftmost pixel in the high bits.

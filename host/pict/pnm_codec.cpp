@@ -45,6 +45,12 @@ class PnmSource : public RowSource {
   const RasterInfo& info() const override { return info_; }
 
   bool readRow(uint8_t* row, std::string* error) override {
+    if (maxval_ == 255) {  // the usual case: the samples are the row
+      if (std::fread(row, 1, rowSize(info_), file_) != rowSize(info_)) {
+        return fail(error, "the PPM or PGM file ends early");
+      }
+      return true;
+    }
     if (std::fread(samples_.data(), 1, samples_.size(), file_) != samples_.size()) {
       return fail(error, "the PPM or PGM file ends early");
     }

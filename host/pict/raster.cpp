@@ -1,5 +1,9 @@
 #include "host/pict/raster.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 void expandToRgb(const RasterInfo& info, const uint8_t* row, uint8_t* rgb) {
   for (int x = 0; x < info.width; ++x, rgb += 3) {
     switch (info.model) {
@@ -35,3 +39,43 @@ void reduceToGray(const RasterInfo& info, const uint8_t* row, uint8_t* gray) {
     gray[x] = uint8_t((299 * c[0] + 587 * c[1] + 114 * c[2] + 500) / 1000);
   }
 }
+
+namespace {
+
+void swapRedAndBluePortable(const uint8_t* in, uint8_t* out, size_t pixels) {
+  for (const uint8_t* end = in + 3 * pixels; in < end; in += 3, out += 3) {
+    const uint8_t blue = in[0];
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = blue;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Five pixels a step with SSSE3's byte shuffle: 16 bytes in, the first 15
+// rearranged and stored, the step moving 15 bytes on.
+__attribute__((target("ssse3"))) void swapRedAndBlueSsse3(const uint8_t* in, uint8_t* out,
+                                                         size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  size_t done = 0;
+  // Each step reads and writes 16 bytes, so it stops 6 pixels short of the end.
+  for (; done + 6 <= pixels; done += 5) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * done), _mm_shuffle_epi8(bytes, order));
+  }
+  swapRedAndBluePortable(in + 3 * done, out + 3 * done, pixels - done);
+}
+#endif
+
+}  // namespace
+
+void swapRedAndBlue(const uint8_t* in, uint8_t* out, size_t pixels) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("ssse3")) {
+    swapRedAndBlueSsse3(in, out, pixels);
+    return;
+  }
+#endif
+  swapRedAndBluePortable(in, out, pixels);
+}
+

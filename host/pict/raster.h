@@ -55,3 +55,6 @@ inline bool isGrayRamp(const std::vector<Rgb>& palette) {
 void expandToRgb(const RasterInfo& info, const uint8_t* row, uint8_t* rgb);
 // The row of `info` as greys (luma of each colour).
 void reduceToGray(const RasterInfo& info, const uint8_t* row, uint8_t* gray);
+// Three-byte pixels with their first and last bytes exchanged: blue, green,
+// red to red, green, blue and back.
+void swapRedAndBlue(const uint8_t* in, uint8_t* out, size_t pixels);
