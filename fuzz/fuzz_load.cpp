@@ -2,11 +2,10 @@
 // the file first, then fltLoad with that FileInfo. The last three bytes
 // choose the read buffer size, the bitmap's depth on entry and whether the
 // host has initialised the bitmap. Every invariant that breaks aborts.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "filter/pictfilter.h"
+#include "fuzz/fuzz_invariant.h"
 #include "filter/row_geometry.h"
 #include "tests/support/test_kernel.h"
 
@@ -21,12 +20,6 @@ struct FuzzHost {
 
 thread_local FuzzHost* host = nullptr;
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken invariant: %s\n", what);
-    std::abort();
-  }
-}
 
 int32_t FLT_CALLEE_CLEANS fileInfo(const char*, FileInfo* info) {
   std::memcpy(info, &host->info, sizeof *info);

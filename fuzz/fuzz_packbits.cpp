@@ -1,21 +1,14 @@
 // PackBits both ways: any row packs within the bound and unpacks to itself,
 // and any packed bytes unpack without leaving the row or the packed bytes.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "fuzz/fuzz_invariant.h"
 #include "reader/packbits_decoder.h"
 #include "writer/packbits_encoder.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken invariant: %s\n", what);
-    std::abort();
-  }
-}
 
 }  // namespace
 

@@ -1,23 +1,16 @@
 // fltSave with sources shaped by the input, then fltLoad of what it wrote:
 // the same rows come back, or the save refused the source with a result
 // code. Every invariant that breaks aborts.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "filter/pictfilter.h"
+#include "fuzz/fuzz_invariant.h"
 #include "filter/row_geometry.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "broken invariant: %s\n", what);
-    std::abort();
-  }
-}
 
 }  // namespace
 

@@ -37,9 +37,9 @@ int32_t readColorTable(int32_t handle, ColorMode mode, ColorList* colors) {
     colors->count = 0;
     const uint32_t kept = entries < kColorTableEntries ? entries : kColorTableEntries;
     for (uint32_t i = 0; i < kept; ++i) {
-      uint8_t spec[kColorSpecSize];
-      if (!readExact(handle, spec, kColorSpecSize)) return FLT_ERR_FORMAT;
-      colors->entries[i] = {spec[2], spec[4], spec[6]};
+      uint8_t entry[kColorSpecSize];
+      if (!readExact(handle, entry, kColorSpecSize)) return FLT_ERR_FORMAT;
+      colors->entries[i] = {entry[2], entry[4], entry[6]};
     }
     colors->count = static_cast<int32_t>(kept);
     passOver = entries - kept;

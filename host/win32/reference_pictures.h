@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "filter/host_records.h"
+
 struct ReferencePicture {
   int depth;
   int width;
@@ -27,6 +29,19 @@ struct ReferencePicture {
     return out;
   }
 };
+
+// The host bitmap and the source that prepareSource hands over, for a save
+// of `picture`.
+inline void describeForSave(const ReferencePicture& picture, BitmapDescriptor& host,
+                            BitmapDescriptor& source) {
+  host.height = picture.height;
+  source.width = picture.width;
+  source.height = picture.height;
+  source.colorCount = picture.colorCount;
+  for (int i = 0; i < picture.colorCount; ++i) {
+    source.colorTable[i] = {picture.blue(i), picture.green(i), picture.red(i), 0};
+  }
+}
 
 inline std::vector<ReferencePicture> referencePictures() {
   return {{1, 203, 7, 2}, {4, 99, 6, 16}, {8, 300, 9, 256}, {24, 141, 5, 0}, {24, 2000, 20, 0}};

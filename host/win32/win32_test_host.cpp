@@ -170,13 +170,7 @@ void roundTrip(Entry load, Entry save, const std::string& directory, const Refer
 
   Host saver{};
   saver.picture = picture;
-  saver.bitmap.height = picture.height;
-  saver.source.width = picture.width;
-  saver.source.height = picture.height;
-  saver.source.colorCount = picture.colorCount;
-  for (int i = 0; i < picture.colorCount; ++i) {
-    saver.source.colorTable[i] = {picture.blue(i), picture.green(i), picture.red(i), 0};
-  }
+  describeForSave(picture, saver.bitmap, saver.source);
   SaveRequest saveRequest{};
   saveRequest.fileName = mine.c_str();
   saveRequest.bitmap = &saver.bitmap;

@@ -50,13 +50,7 @@ int main(int argc, char** argv) {
   for (const ReferencePicture& picture : referencePictures()) {
     Host host{};
     host.picture = picture;
-    host.bitmap.height = picture.height;
-    host.source.width = picture.width;
-    host.source.height = picture.height;
-    host.source.colorCount = picture.colorCount;
-    for (int i = 0; i < picture.colorCount; ++i) {
-      host.source.colorTable[i] = {picture.blue(i), picture.green(i), picture.red(i), 0};
-    }
+    describeForSave(picture, host.bitmap, host.source);
     const std::string name = std::string(argv[1]) + "/native-" + std::to_string(picture.depth) +
                              "-" + std::to_string(picture.width) + ".pict";
     SaveRequest request{};
