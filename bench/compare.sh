@@ -17,9 +17,13 @@ cd "$work"
 
 echo "generating a $size picture ..." >&2
 convert -size "$size" plasma:fractal -seed 7 -attenuate 0.3 +noise Gaussian -depth 8 photo.ppm
-"$pict" convert photo.ppm photo24.pict
-"$pict" convert --depth 8 photo.ppm photo8.pict
-"$pict" convert photo8.pict photo8.png
+# The pictures to decode are written by GraphicsMagick, which every tool
+# reads (GraphicsMagick itself refuses pictures whose end-of-picture opcode
+# lies at an odd offset, as the module's own may).
+gm convert photo.ppm -type TrueColor PICT:photo24.pict
+"$pict" convert --depth 8 photo.ppm module8.pict
+"$pict" convert module8.pict photo8.png
+gm convert photo8.png -type Palette PICT:photo8.pict
 ls -l photo24.pict photo8.pict | awk '{print "  " $9 ": " $5 " bytes"}' >&2
 
 # measure NAME COMMAND...: median seconds and largest peak resident size

@@ -104,6 +104,8 @@ void BM_fltSave(benchmark::State& state) {
   const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
   TestKernel kernel;
   SaveSide side{};
+  // A first save outside the timing: the in-memory file then has its room.
+  if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   for (auto _ : state) {
     if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   }

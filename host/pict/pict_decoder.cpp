@@ -1,6 +1,7 @@
 #include "host/pict/pict_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "host/pict/filter_library.h"
@@ -62,9 +63,11 @@ void convertRow(HostBitmap& host, const uint8_t* row) {
   const int depth = host.info.bitsPerPixel;
   uint8_t* out = host.row.data();
   switch (depth) {
+    case 8:  // an index a byte already
+      std::memcpy(out, row, size_t(width));
+      break;
     case 1:
-    case 4:
-    case 8: {
+    case 4: {
       const int perByte = 8 / depth;
       const int mask = (1 << depth) - 1;
       for (int x = 0; x < width; ++x) {

@@ -1,24 +1,30 @@
 #include "host/pict/raster.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 void expandToRgb(const RasterInfo& info, const uint8_t* row, uint8_t* rgb) {
-  for (int x = 0; x < info.width; ++x, rgb += 3) {
-    switch (info.model) {
-      case ColorModel::Rgb:
-        rgb[0] = row[3 * x], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x + 2];
-        break;
-      case ColorModel::Gray:
-        rgb[0] = rgb[1] = rgb[2] = row[x];
-        break;
-      case ColorModel::Indexed: {
-        const size_t index = row[x];
-        const Rgb color = index < info.palette.size() ? info.palette[index] : Rgb{0, 0, 0};
+  const size_t width = size_t(info.width);
+  switch (info.model) {
+    case ColorModel::Rgb:
+      std::memcpy(rgb, row, 3 * width);
+      return;
+    case ColorModel::Gray:
+      for (size_t x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = row[x];
+      return;
+    case ColorModel::Indexed: {
+      // Every index has a colour here; those past the palette are black.
+      Rgb table[256] = {};
+      std::copy_n(info.palette.begin(), std::min<size_t>(info.palette.size(), 256), table);
+      for (size_t x = 0; x < width; ++x, rgb += 3) {
+        const Rgb& color = table[row[x]];
         rgb[0] = color[0], rgb[1] = color[1], rgb[2] = color[2];
-        break;
       }
+      return;
     }
   }
 }
