@@ -29,11 +29,15 @@ ls -l photo24.pict photo8.pict | awk '{print "  " $9 ": " $5 " bytes"}' >&2
 # measure NAME COMMAND...: median seconds and largest peak resident size
 # over the runs, as "seconds mebibytes".
 measure() {
-  local times=() peak=0
+  local times=() peak=0 seconds kib
   for _ in $(seq "$runs"); do
     rm -f out.ppm out.pict
-    /usr/bin/time -f "%e %M" -o time.txt "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-    read -r seconds kib < time.txt
+    local start end
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    end=$(date +%s.%N)
+    seconds=$(printf '%.3f' "$(echo "$end - $start" | bc -l)")
+    read -r kib < time.txt
     times+=("$seconds")
     [ "$kib" -gt "$peak" ] && peak=$kib
   done
