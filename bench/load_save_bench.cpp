@@ -39,6 +39,7 @@ size_t hostRowBytes(const Shape& s) {
 struct SaveSide {
   BitmapDescriptor bitmap;
   BitmapDescriptor source;
+  Content content = Content::Photographic;
   std::vector<std::vector<uint8_t>> rows;  // 64 distinct rows, repeated
   std::vector<uint8_t> rowBuffer;
 };
@@ -73,7 +74,7 @@ int32_t saveInto(TestKernel& kernel, const Shape& s, SaveSide& side) {
   if (side.rows.empty()) {
     for (int y = 0; y < 64; ++y) {
       side.rows.emplace_back(hostRowBytes(s));
-      fillRow(Content::Photographic, y * 47, side.rows.back().data(), side.rows.back().size());
+      fillRow(side.content, y * 47, side.rows.back().data(), side.rows.back().size());
     }
   }
   SaveRequest request{};
@@ -104,6 +105,8 @@ void BM_fltSave(benchmark::State& state) {
   const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
   TestKernel kernel;
   SaveSide side{};
+  side.content = Content(state.range(2));
+  state.SetLabel(contentName(side.content));
   // A first save outside the timing: the in-memory file then has its room.
   if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   for (auto _ : state) {
@@ -116,6 +119,8 @@ void BM_fltLoad(benchmark::State& state) {
   const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
   TestKernel kernel;
   SaveSide side{};
+  side.content = Content(state.range(2));
+  state.SetLabel(contentName(side.content));
   if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   loadInfo = {};
   loadInfo.formatId = PICT_FORMAT_ID;
@@ -150,11 +155,15 @@ void BM_memcpyPicture(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// Photographic rows at every depth and size; at 24 bits and 12 megapixels
+// also noisy rows (no runs) and flat ones (long runs).
 void pictureSizes(benchmark::internal::Benchmark* b) {
   for (int depth : {1, 8, 24}) {
-    for (int megapixels : {1, 12, 48}) b->Args({depth, megapixels});
+    for (int megapixels : {1, 12, 48}) b->Args({depth, megapixels, int(Content::Photographic)});
   }
-  b->ArgNames({"depth", "megapixels"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Args({24, 12, int(Content::Noisy)});
+  b->Args({24, 12, int(Content::Flat)});
+  b->ArgNames({"depth", "megapixels", "content"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_fltLoad)->Apply(pictureSizes);

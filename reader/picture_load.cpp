@@ -147,6 +147,7 @@ int32_t deliverRows(const LoadRequest& request, int32_t handle, const Picture& p
   // never counts down to 0, and the rest of the picture is read as one band.
   // Counted in 64 bits so that such a band cannot overflow.
   int64_t bandRowsLeft = firstBandRows;
+  const bool shuffles = picture.depth == 24 && planeShufflesAvailable();
   for (int32_t row = 0; row < picture.height; ++row) {
     while (bandRowsLeft == 0) {
       const int32_t band = startNextBand(reader, handle, request, picture, &bandRowsLeft);
@@ -160,7 +161,7 @@ int32_t deliverRows(const LoadRequest& request, int32_t handle, const Picture& p
     if (picture.depth == 24) {
       // Stored as a red, a green and a blue plane; the host gets blue,
       // green, red for each pixel.
-      interleavePlanes(buffers.row, picture.width, buffers.packed);
+      interleavePlanes(buffers.row, picture.width, buffers.packed, shuffles);
       delivered = buffers.packed;
     }
     const int32_t accepted = request.rowCallback(request.bitmap, delivered, 1, request.userData);

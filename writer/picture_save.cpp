@@ -59,6 +59,7 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
   const int32_t stop = bottomUp ? -1 : host.height;
   const bool direct = request.bitsPerPixel == 24;
   const int countWidth = byteCountWidth(rowBytes);
+  const bool shuffles = direct && planeShufflesAvailable();
 
   for (int32_t index = bottomUp ? host.height - 1 : 0; index != stop; index += step) {
     uint8_t* target = direct ? workBuffer : source.rowBuffer;
@@ -66,7 +67,7 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
                                request.userData1, request.userData2);
     // The host delivers blue, green, red for each pixel; the row is packed
     // as a red, a green and a blue plane.
-    if (direct) splitPlanes(workBuffer, source.rowBuffer, source.bitmap->width);
+    if (direct) splitPlanes(workBuffer, source.rowBuffer, source.bitmap->width, shuffles);
     if (result != 1) return result;
 
     const size_t packed = packRow(source.rowBuffer, static_cast<size_t>(rowBytes),

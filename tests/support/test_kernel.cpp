@@ -163,8 +163,13 @@ int32_t TestKernel::write(int32_t handle, const void* buffer, int32_t count) {
     OpenFile& file = it->second;
     Bytes& bytes = files_[file.name];
     const int32_t written = fault == nullptr ? count : std::max(0, count - 1);
-    if (bytes.size() < size_t(file.position + written)) bytes.resize(size_t(file.position + written));
-    if (written > 0) std::memcpy(bytes.data() + file.position, buffer, size_t(written));
+    const auto* from = static_cast<const uint8_t*>(buffer);
+    if (size_t(file.position) == bytes.size()) {
+      bytes.insert(bytes.end(), from, from + written);  // appending: no zero fill first
+    } else {
+      if (bytes.size() < size_t(file.position + written)) bytes.resize(size_t(file.position + written));
+      if (written > 0) std::memcpy(bytes.data() + file.position, from, size_t(written));
+    }
     file.position += written;
     result = written;
   }
