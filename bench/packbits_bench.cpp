@@ -18,7 +18,7 @@ void BM_packRow(benchmark::State& state) {
   fillRow(content, 7, row.data(), row.size());
   std::vector<uint8_t> packed(packedRowBound(kRowBytes));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(packRow(row.data(), row.size(), packed.data()));
+    benchmark::DoNotOptimize(packRow(row.data(), row.size(), packed.data(), packed.size()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
@@ -30,7 +30,7 @@ void BM_unpackRow(benchmark::State& state) {
   std::vector<uint8_t> row(kRowBytes);
   fillRow(content, 7, row.data(), row.size());
   std::vector<uint8_t> packed(packedRowBound(kRowBytes));
-  packed.resize(packRow(row.data(), row.size(), packed.data()));
+  packed.resize(packRow(row.data(), row.size(), packed.data(), packed.size()));
   std::vector<uint8_t> out(kRowBytes);
   for (auto _ : state) {
     unpackRow(packed.data(), packed.size(), out.data(), out.size());

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // byte past them.
   const size_t bound = packedRowBound(count);
   std::unique_ptr<uint8_t[]> packed(new uint8_t[bound == 0 ? 1 : bound]);
-  const size_t packedCount = packRow(rest, count, packed.get());
+  const size_t packedCount = packRow(rest, count, packed.get(), bound);
   require(packedCount <= bound, "packed within the bound");
   std::unique_ptr<uint8_t[]> row(new uint8_t[count == 0 ? 1 : count]);
   unpackRow(packed.get(), packedCount, row.get(), count);

@@ -37,7 +37,7 @@ CC=clang CXX=clang++ build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DPICT_HOST_TOOLS=OFF -R "Threads"
 
 echo "== libFuzzer targets: replay of corpora and regressions, then bounded fuzzing"
-CC=clang CXX=clang++ build_and_test build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_FUZZERS=ON \
+CC=clang CXX=clang++ build_and_test build/libfuzzer -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_FUZZERS=ON \
   -DPICT_HOST_TOOLS=OFF -DPICT_FUZZ_SECONDS="${PICT_FUZZ_SECONDS:-60}" -R "fuzz_"
 
 echo "all tests passed"

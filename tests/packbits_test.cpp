@@ -18,7 +18,7 @@ Bytes unpack(const Bytes& packed, size_t rowBytes, uint8_t stale = 0xCC) {
 
 Bytes pack(const Bytes& row) {
   Bytes out(packedRowBound(row.size()) + 8, 0xEE);
-  out.resize(packRow(row.data(), row.size(), out.data()));
+  out.resize(packRow(row.data(), row.size(), out.data(), out.size()));
   return out;
 }
 

@@ -8,24 +8,37 @@ namespace {
 constexpr size_t kLongestRun = 127;
 constexpr size_t kLongestLiteral = 127;
 
-// Literals are short; a library copy costs more to start than they take.
-inline void copyLiteral(uint8_t* to, const uint8_t* from, size_t length) {
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
-  for (; i < length; ++i) to[i] = from[i];
+constexpr size_t kBlock = 16;
+
+// Where the next bytes go, and where the room for them ends.
+struct Output {
+  uint8_t* at;
+  uint8_t* end;
+};
+
+// Literals are short in photographs, where a library copy costs more to
+// start than they take. Where the row and the output both reach 16 bytes
+// further, 16 bytes are copied at once: what lands past the literal is
+// overwritten by what follows, or lies past the packed length.
+inline void copyLiteral(Output& out, const uint8_t* from, const uint8_t* rowEnd, size_t length) {
+  if (length <= kBlock && size_t(rowEnd - from) >= kBlock && size_t(out.end - out.at) >= kBlock) {
+    std::memcpy(out.at, from, kBlock);
+  } else {
+    std::memcpy(out.at, from, length);
+  }
+  out.at += length;
 }
 
 // Writes row[begin, end) as literals of at most 127 bytes, the full ones
 // first: the order in which a byte-at-a-time packer would close them.
-uint8_t* writeLiterals(const uint8_t* row, size_t begin, size_t end, uint8_t* out) {
+void writeLiterals(const uint8_t* row, size_t begin, size_t end, const uint8_t* rowEnd,
+                   Output& out) {
   while (begin < end) {
     const size_t length = end - begin < kLongestLiteral ? end - begin : kLongestLiteral;
-    *out++ = static_cast<uint8_t>(length - 1);
-    copyLiteral(out, row + begin, length);
-    out += length;
+    *out.at++ = static_cast<uint8_t>(length - 1);
+    copyLiteral(out, row + begin, rowEnd, length);
     begin += length;
   }
-  return out;
 }
 
 // The first j from i on where row[j], row[j + 1] and row[j + 2] are equal:
@@ -59,31 +72,46 @@ size_t findRunStart(const uint8_t* row, size_t i, size_t count) {
   return count;
 }
 
-// Length of the run of bytes equal to row[i], at most `limit`.
+// Length of the run of bytes equal to row[i], at most `limit`; eight bytes
+// are compared at a time where the row allows.
 size_t runLength(const uint8_t* row, size_t i, size_t count, size_t limit) {
   const size_t end = count - i < limit ? count : i + limit;
   const uint8_t value = row[i];
+  const uint64_t repeated = value * 0x0101010101010101u;
   size_t j = i + 1;
+  for (; j + 8 <= end; j += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + j, 8);
+    const uint64_t differ = word ^ repeated;
+    if (differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return j + size_t(std::countr_zero(differ)) / 8 - i;
+      } else {
+        return j + size_t(std::countl_zero(differ)) / 8 - i;
+      }
+    }
+  }
   while (j < end && row[j] == value) ++j;
   return j - i;
 }
 
 }  // namespace
 
-size_t packRow(const uint8_t* row, size_t count, uint8_t* out) {
-  uint8_t* const start = out;
+size_t packRow(const uint8_t* row, size_t count, uint8_t* out, size_t outCapacity) {
+  Output output{out, out + outCapacity};
+  const uint8_t* rowEnd = row + count;
   size_t literalStart = 0;
   size_t i = 0;
   for (;;) {
     i = findRunStart(row, i, count);
     if (i == count) break;
     const size_t run = runLength(row, i, count, kLongestRun);
-    out = writeLiterals(row, literalStart, i, out);
-    *out++ = static_cast<uint8_t>(257 - run);
-    *out++ = row[i];
+    writeLiterals(row, literalStart, i, rowEnd, output);
+    *output.at++ = static_cast<uint8_t>(257 - run);
+    *output.at++ = row[i];
     i += run;
     literalStart = i;
   }
-  out = writeLiterals(row, literalStart, count, out);
-  return static_cast<size_t>(out - start);
+  writeLiterals(row, literalStart, count, rowEnd, output);
+  return static_cast<size_t>(output.at - out);
 }

@@ -7,11 +7,13 @@
 // A packed row of n bytes is never longer than this.
 inline constexpr size_t packedRowBound(size_t n) { return n + (n + 126) / 127; }
 
-// Packs `count` bytes of `row` into `out`, returning the packed length.
+// Packs `count` bytes of `row` into `out`, which holds `outCapacity` bytes
+// (at least packedRowBound(count)), returning the packed length. Bytes of
+// `out` past the packed length may be overwritten.
 //
 // Runs of 3 to 127 equal bytes become a control byte 256 - (length - 1) and
 // the byte; everything else goes into literals of at most 127 bytes (control
 // byte length - 1). Two equal bytes stay in a literal. The control bytes
 // 0x7F, 0x80, 0x81 and 0xFF are never written, so any PackBits reader
 // decodes the result.
-size_t packRow(const uint8_t* row, size_t count, uint8_t* out);
+size_t packRow(const uint8_t* row, size_t count, uint8_t* out, size_t outCapacity);

@@ -71,7 +71,7 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
     if (result != 1) return result;
 
     const size_t packed = packRow(source.rowBuffer, static_cast<size_t>(rowBytes),
-                                  workBuffer + countWidth);
+                                  workBuffer + countWidth, 4 * size_t(rowBytes) - countWidth);
     if (countWidth == 2) {
       workBuffer[0] = static_cast<uint8_t>(packed >> 8);
       workBuffer[1] = static_cast<uint8_t>(packed);
