@@ -15,22 +15,39 @@
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file != nullptr && file != stdin) std::fclose(file);
+// A stdio stream with a buffer of its own: rows of a wide picture are
+// larger than stdio's default buffer (glibc takes no size from setvbuf
+// without a buffer).
+class Stream {
+ public:
+  Stream() = default;
+  Stream(const std::string& path, const char* mode)
+      : file_(std::fopen(path.c_str(), mode)), buffer_(new char[kBufferSize]) {
+    if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   }
+  ~Stream() { close(); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(Stream&& other) noexcept {
+    close();
+    file_ = other.file_;
+    buffer_ = std::move(other.buffer_);
+    other.file_ = nullptr;
+    return *this;
+  }
+  std::FILE* get() const { return file_; }
+  bool operator==(std::nullptr_t) const { return file_ == nullptr; }
+  // Closes the stream; false when what was buffered could not be written.
+  bool close() {
+    const bool ok = file_ == nullptr || std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 1 << 20;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
 };
-using FilePointer = std::unique_ptr<std::FILE, FileCloser>;
-
-// Files written or read a row at a time go through a large buffer: a row
-// of a wide picture is larger than stdio's own.
-constexpr size_t kStreamBuffer = 1 << 20;
-
-FilePointer openStream(const std::string& path, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
-  return FilePointer(file);
-}
 
 // Rows kept in memory: a PICT decoded for saving as PICT again.
 class MemoryImage : public RowSink, public RowSource {
@@ -84,12 +101,12 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   if (!input.open(job.input, error)) return false;
   OutputFile output(job.output, job.force);
   MemoryImage memory;
-  FilePointer file;
+  Stream file;
   std::unique_ptr<RowSink> fileSink;
   RowSink* sink = &memory;
   if (job.outputFormat != Format::Pict) {
     if (!output.open(error)) return false;
-    file = openStream(output.temporaryPath(), "wb");
+    file = Stream(output.temporaryPath(), "wb");
     if (file == nullptr) {
       *error = "cannot write the output";
       return false;
@@ -119,23 +136,22 @@ bool fromPict(const ConvertJob& job, std::string* error) {
       source = reduced.get();
     }
     if (!output.open(error)) return false;
-    const EncodeResult encoded = encodePict(*source, depth, output.temporaryPath());
+    const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
     if (encoded.result != FLT_OK) {
       *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
       return false;
     }
     return output.commit(error);
   }
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  if (std::ferror(file.get()) || !file.close()) {
     *error = "cannot write the output";
     return false;
   }
-  file.reset();
   return output.commit(error);
 }
 
 bool toOther(const ConvertJob& job, std::string* error) {
-  FilePointer file = openStream(job.input, "rb");
+  Stream file(job.input, "rb");
   if (file == nullptr) {
     *error = "cannot open the file";
     return false;
@@ -148,7 +164,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
   if (!output.open(error)) return false;
 
   if (job.outputFormat != Format::Pict) {
-    FilePointer out = openStream(output.temporaryPath(), "wb");
+    Stream out(output.temporaryPath(), "wb");
     if (out == nullptr) {
       *error = "cannot write the output";
       return false;
@@ -160,7 +176,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
       if (!source->readRow(row.data(), error) || !sink->writeRow(row.data(), error)) return false;
     }
     if (!sink->finish(error)) return false;
-    out.reset();
+    if (!out.close()) {
+      *error = "cannot write the output";
+      return false;
+    }
     return output.commit(error);
   }
 
@@ -174,7 +193,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
     source = quantize(*source, 1 << depth, error);
     if (source == nullptr) return false;
   }
-  const EncodeResult encoded = encodePict(*source, depth, output.temporaryPath());
+  const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
   if (encoded.result != FLT_OK) {
     *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
     return false;

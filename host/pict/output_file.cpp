@@ -1,5 +1,7 @@
 #include "host/pict/output_file.h"
 
+#include "host/kernel/stand_in_kernel.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +26,14 @@ OutputFile::OutputFile(std::string target, bool overwrite)
     : target_(std::move(target)), overwrite_(overwrite) {}
 
 OutputFile::~OutputFile() {
+  if (!view_.empty()) StandInKernel::instance().removeView(view_);
+  if (descriptor_ >= 0) ::close(descriptor_);
   if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+}
+
+const std::string& OutputFile::moduleName() {
+  if (view_.empty()) view_ = StandInKernel::instance().addView({"", descriptor_, 0});
+  return view_;
 }
 
 bool OutputFile::open(std::string* error) {
@@ -49,7 +58,7 @@ bool OutputFile::open(std::string* error) {
     return false;
   }
   ::fchmod(fd, 0666 & ~processUmask());
-  ::close(fd);
+  descriptor_ = fd;
   temporary_ = name.data();
   return true;
 }

@@ -22,6 +22,11 @@ class OutputFile {
   // (and may not be overwritten) or nothing can be created there.
   bool open(std::string* error);
   const std::string& temporaryPath() const { return temporary_; }
+  // A kernel file name for the module that writes to the temporary file
+  // through its open descriptor: the file already exists, so there is
+  // nothing to create or truncate again (closing a file truncated on open
+  // makes some file systems flush it at once).
+  const std::string& moduleName();
   // Puts the finished file in place (or copies it to standard output).
   bool commit(std::string* error);
 
@@ -29,5 +34,7 @@ class OutputFile {
   std::string target_;
   bool overwrite_;
   std::string temporary_;
+  int descriptor_ = -1;
+  std::string view_;
   bool committed_ = false;
 };
