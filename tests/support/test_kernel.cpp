@@ -266,68 +266,64 @@ std::string describe(const std::vector<KernelCall>& calls, size_t from) {
 
 }  // namespace
 
-testing::AssertionResult TestKernel::loadReleasedInOrder() const {
-  const int64_t blocks = nextBlock_ - 1;
-  const bool opened = std::any_of(calls_.begin(), calls_.end(), [](const KernelCall& c) {
-    return c.service == Service::Open && c.result >= 0;
-  });
-  std::vector<KernelCall> expected;
-  if (opened) expected.push_back({Service::Close, 0, 0, 0, {}});
-  for (int64_t b = 1; b <= blocks; ++b) expected.push_back({Service::Free, b, 0, 0, {}});
-  if (calls_.size() < expected.size()) {
-    return testing::AssertionFailure() << "too few calls: " << describe(calls_, 0);
+namespace {
+
+bool isRelease(const KernelCall& call) {
+  return call.service == Service::Close || call.service == Service::Free ||
+         (call.service == Service::HostCallback && call.name == "releaseSource");
+}
+
+// The calls end in exactly `expected` (blocks and callbacks compared, handles
+// not), and nothing is released before that.
+testing::AssertionResult endsWithReleases(const std::vector<KernelCall>& calls,
+                                          const std::vector<KernelCall>& expected) {
+  if (calls.size() < expected.size()) {
+    return testing::AssertionFailure() << "too few calls: " << describe(calls, 0);
   }
-  const size_t tail = calls_.size() - expected.size();
+  const size_t tail = calls.size() - expected.size();
   for (size_t i = 0; i < expected.size(); ++i) {
-    const KernelCall& call = calls_[tail + i];
+    const KernelCall& call = calls[tail + i];
     const bool same = call.service == expected[i].service &&
-                      (call.service != Service::Free || call.subject == expected[i].subject);
-    if (!same) return testing::AssertionFailure() << "release order: " << describe(calls_, tail);
+                      (call.service != Service::Free || call.subject == expected[i].subject) &&
+                      (call.service != Service::HostCallback || call.name == expected[i].name);
+    if (!same) return testing::AssertionFailure() << "release order: " << describe(calls, tail);
   }
   for (size_t i = 0; i < tail; ++i) {
-    if (calls_[i].service == Service::Close || calls_[i].service == Service::Free) {
-      return testing::AssertionFailure() << "released early: " << describe(calls_, i);
-    }
+    if (isRelease(calls[i])) return testing::AssertionFailure() << "released early: " << describe(calls, i);
   }
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult TestKernel::saveReleasedInOrder() const {
-  const int64_t blocks = nextBlock_ - 1;
-  const bool opened = std::any_of(calls_.begin(), calls_.end(), [](const KernelCall& c) {
+bool openedAFile(const std::vector<KernelCall>& calls) {
+  return std::any_of(calls.begin(), calls.end(), [](const KernelCall& c) {
     return c.service == Service::Open && c.result >= 0;
   });
+}
+
+}  // namespace
+
+testing::AssertionResult TestKernel::loadReleasedInOrder() const {
+  std::vector<KernelCall> expected;
+  if (openedAFile(calls_)) expected.push_back({Service::Close, 0, 0, 0, {}});
+  for (int64_t b = 1; b < nextBlock_; ++b) expected.push_back({Service::Free, b, 0, 0, {}});
+  return endsWithReleases(calls_, expected);
+}
+
+testing::AssertionResult TestKernel::saveReleasedInOrder() const {
   // With both buffers: work buffer, output buffer, file. When the output
   // buffer could not be had: file, then work buffer.
+  const int64_t blocks = nextBlock_ - 1;
   std::vector<KernelCall> expected;
   if (blocks == 2) {
     expected.push_back({Service::Free, 1, 0, 0, {}});
     expected.push_back({Service::Free, 2, 0, 0, {}});
     expected.push_back({Service::Close, 0, 0, 0, {}});
   } else {
-    if (opened) expected.push_back({Service::Close, 0, 0, 0, {}});
+    if (openedAFile(calls_)) expected.push_back({Service::Close, 0, 0, 0, {}});
     if (blocks == 1) expected.push_back({Service::Free, 1, 0, 0, {}});
   }
   expected.push_back({Service::HostCallback, 0, 0, 0, "releaseSource"});
-  if (calls_.size() < expected.size()) {
-    return testing::AssertionFailure() << "too few calls: " << describe(calls_, 0);
-  }
-  const size_t tail = calls_.size() - expected.size();
-  for (size_t i = 0; i < expected.size(); ++i) {
-    const KernelCall& call = calls_[tail + i];
-    const bool same = call.service == expected[i].service &&
-                      (call.service != Service::Free || call.subject == expected[i].subject) &&
-                      (call.service != Service::HostCallback || call.name == expected[i].name);
-    if (!same) return testing::AssertionFailure() << "release order: " << describe(calls_, tail);
-  }
-  for (size_t i = 0; i < tail; ++i) {
-    const KernelCall& call = calls_[i];
-    if (call.service == Service::Close || call.service == Service::Free ||
-        (call.service == Service::HostCallback && call.name == "releaseSource")) {
-      return testing::AssertionFailure() << "released early: " << describe(calls_, i);
-    }
-  }
-  return testing::AssertionSuccess();
+  return endsWithReleases(calls_, expected);
 }
 
 extern "C" {
