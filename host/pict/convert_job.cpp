@@ -150,15 +150,18 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   return output.commit(error);
 }
 
-bool toOther(const ConvertJob& job, std::string* error) {
-  Stream file(job.input, "rb");
+std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file, std::string* error) {
   if (file == nullptr) {
     *error = "cannot open the file";
-    return false;
+    return nullptr;
   }
-  std::unique_ptr<RowSource> source = job.inputFormat == Format::Png
-                                          ? openPngSource(file.get(), error)
-                                          : openPnmSource(file.get(), error);
+  return job.inputFormat == Format::Png ? openPngSource(file.get(), error)
+                                        : openPnmSource(file.get(), error);
+}
+
+bool toOther(const ConvertJob& job, std::string* error) {
+  Stream file(job.input, "rb");
+  std::unique_ptr<RowSource> source = openSource(job, file, error);
   if (source == nullptr) return false;
   OutputFile output(job.output, job.force);
   if (!output.open(error)) return false;
@@ -184,8 +187,15 @@ bool toOther(const ConvertJob& job, std::string* error) {
   }
 
   if (source->info().model == ColorModel::Indexed) {
-    source = compactPalette(*source, error);
+    // A first pass finds the colours in use; the second streams the rows,
+    // so that memory stays one row whatever the picture's size.
+    UsedColors used;
+    if (!findUsedColors(*source, &used, error)) return false;
+    source.reset();
+    file = Stream(job.input, "rb");
+    source = openSource(job, file, error);
     if (source == nullptr) return false;
+    source = remapColors(std::move(source), used);
   }
   bool reduce = false;
   const int depth = chooseDepth(source->info(), job.depth, &reduce);

@@ -73,23 +73,47 @@ std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::strin
   return std::make_unique<IndexedImage>(std::move(indexed), std::move(indices));
 }
 
-std::unique_ptr<RowSource> compactPalette(RowSource& source, std::string* error) {
+bool findUsedColors(RowSource& source, UsedColors* used, std::string* error) {
   const RasterInfo& info = source.info();
-  const size_t width = size_t(info.width);
-  std::vector<uint8_t> indices(width * size_t(info.height));
-  bool used[256] = {};
+  std::vector<uint8_t> row(size_t(info.width));
+  bool seen[256] = {};
   for (int y = 0; y < info.height; ++y) {
-    uint8_t* row = indices.data() + width * size_t(y);
-    if (!source.readRow(row, error)) return nullptr;
-    for (size_t x = 0; x < width; ++x) used[row[x]] = true;
+    if (!source.readRow(row.data(), error)) return false;
+    for (uint8_t index : row) seen[index] = true;
   }
-  RasterInfo compact{info.width, info.height, ColorModel::Indexed, {}};
-  uint8_t remap[256] = {};
+  used->palette.clear();
   for (size_t i = 0; i < 256; ++i) {
-    if (!used[i]) continue;
-    remap[i] = uint8_t(compact.palette.size());
-    compact.palette.push_back(i < info.palette.size() ? info.palette[i] : Rgb{0, 0, 0});
+    if (!seen[i]) continue;
+    used->remap[i] = uint8_t(used->palette.size());
+    used->palette.push_back(i < info.palette.size() ? info.palette[i] : Rgb{0, 0, 0});
   }
-  for (uint8_t& index : indices) index = remap[index];
-  return std::make_unique<IndexedImage>(std::move(compact), std::move(indices));
+  return true;
+}
+
+namespace {
+
+class RemappedSource : public RowSource {
+ public:
+  RemappedSource(std::unique_ptr<RowSource> source, const UsedColors& used)
+      : source_(std::move(source)), info_(source_->info()) {
+    info_.palette = used.palette;
+    std::copy(std::begin(used.remap), std::end(used.remap), remap_);
+  }
+  const RasterInfo& info() const override { return info_; }
+  bool readRow(uint8_t* row, std::string* error) override {
+    if (!source_->readRow(row, error)) return false;
+    for (int x = 0; x < info_.width; ++x) row[x] = remap_[row[x]];
+    return true;
+  }
+
+ private:
+  std::unique_ptr<RowSource> source_;
+  RasterInfo info_;
+  uint8_t remap_[256];
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> remapColors(std::unique_ptr<RowSource> source, const UsedColors& used) {
+  return std::make_unique<RemappedSource>(std::move(source), used);
 }

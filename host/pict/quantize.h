@@ -11,7 +11,16 @@
 // indexed source.
 std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::string* error);
 
-// Reads every row of an indexed `source` and keeps only the palette entries
-// its pixels use, in their order: writers often store more entries than
-// colours (a background colour, a padded table).
-std::unique_ptr<RowSource> compactPalette(RowSource& source, std::string* error);
+// The palette entries an indexed picture's pixels use, in their order, and
+// where each index goes: writers often store more entries than colours (a
+// background colour, a padded table).
+struct UsedColors {
+  std::vector<Rgb> palette;
+  uint8_t remap[256] = {};
+};
+
+// Reads every row of an indexed `source` to find the colours it uses.
+bool findUsedColors(RowSource& source, UsedColors* used, std::string* error);
+
+// An indexed source whose rows come remapped onto the used colours.
+std::unique_ptr<RowSource> remapColors(std::unique_ptr<RowSource> source, const UsedColors& used);
