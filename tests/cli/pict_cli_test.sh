@@ -59,6 +59,13 @@ check "PICT to PGM" "$pict" convert gray.pict gray.pgm
 check "PGM to PICT" "$pict" convert gray.pgm gray-again.pict
 check "PGM round trip" same_pixels gray.pgm gray-again.pict
 
+# A 32-bit picture (ImageMagick writes one for an image with alpha): the
+# same pixels as ImageMagick decodes from it.
+convert rgb.png -alpha set -channel A -evaluate set 100% PICT:alpha32.pict
+check "32 bits is read as 32 bits" bash -c "'$pict' info alpha32.pict | grep -q ', 32 bits per pixel'"
+convert alpha32.pict alpha32-imagemagick.ppm
+check "32 bits decodes as ImageMagick decodes it" same_pixels alpha32.pict alpha32-imagemagick.ppm
+
 # The sample, and the same picture without its preamble.
 check "sample to PNG" "$pict" convert "$sample" sample.png
 tail -c +513 "$sample" > bare.pict
