@@ -101,12 +101,18 @@ int32_t FLT_CALLER_CLEANS takeRow(BitmapDescriptor*, const uint8_t* row, int32_t
   return 1;
 }
 
-void BM_fltSave(benchmark::State& state) {
-  const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
-  TestKernel kernel;
+// The host side of a benchmark, with the rows its third argument names.
+SaveSide sideFor(benchmark::State& state) {
   SaveSide side{};
   side.content = Content(state.range(2));
   state.SetLabel(contentName(side.content));
+  return side;
+}
+
+void BM_fltSave(benchmark::State& state) {
+  const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
+  TestKernel kernel;
+  SaveSide side = sideFor(state);
   // A first save outside the timing: the in-memory file then has its room.
   if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   for (auto _ : state) {
@@ -118,9 +124,7 @@ void BM_fltSave(benchmark::State& state) {
 void BM_fltLoad(benchmark::State& state) {
   const Shape s = shapeFor(int(state.range(0)), int(state.range(1)));
   TestKernel kernel;
-  SaveSide side{};
-  side.content = Content(state.range(2));
-  state.SetLabel(contentName(side.content));
+  SaveSide side = sideFor(state);
   if (saveInto(kernel, s, side) != FLT_OK) state.SkipWithError("save failed");
   loadInfo = {};
   loadInfo.formatId = PICT_FORMAT_ID;

@@ -28,6 +28,20 @@ void setColor(BitmapDescriptor& bitmap, int i, uint8_t r, uint8_t g, uint8_t b) 
   bitmap.colorTable[i].rgbBlue = b;
 }
 
+// releaseSource once and last, every block freed and the file closed.
+void expectEverythingGivenBack(const SaveHost& host, const TestKernel& kernel) {
+  EXPECT_EQ(host.releaseCalls, 1);
+  EXPECT_TRUE(kernel.balanced());
+  EXPECT_TRUE(kernel.saveReleasedInOrder());
+}
+
+// Rows of noise: a picture larger than one output block at 24 bits.
+std::vector<Bytes> noisyRows(int count, size_t bytes) {
+  std::vector<Bytes> rows;
+  for (int r = 0; r < count; ++r) rows.push_back(randomBytes(bytes, uint32_t(r)));
+  return rows;
+}
+
 std::vector<int64_t> writeSizes(const TestKernel& kernel) {
   std::vector<int64_t> sizes;
   for (const KernelCall& call : kernel.calls()) {
@@ -59,9 +73,7 @@ TEST(FltSave, AOneBitPictureByteForByte) {
       "03 01 00 00 03 01 00 00 00 FF");
   EXPECT_EQ(Bytes(file.begin() + 512, file.end()), expected);
   EXPECT_EQ(writeSizes(kernel), std::vector<int64_t>{666});
-  EXPECT_EQ(host.releaseCalls, 1);
-  EXPECT_TRUE(kernel.balanced());
-  EXPECT_TRUE(kernel.saveReleasedInOrder());
+  expectEverythingGivenBack(host, kernel);
 }
 
 TEST(FltSave, ATwentyFourBitHeader) {
@@ -183,17 +195,13 @@ TEST(FltSave, AFetchRowsRefusalEndsTheSave) {
   host.refuseWith = 0;
   EXPECT_EQ(host.save("out", 8), 0);
   EXPECT_TRUE(kernel.file("out").empty());  // nothing reached the file
-  EXPECT_EQ(host.releaseCalls, 1);
-  EXPECT_TRUE(kernel.balanced());
-  EXPECT_TRUE(kernel.saveReleasedInOrder());
+  expectEverythingGivenBack(host, kernel);
 }
 
 TEST(FltSave, LargePicturesReachTheFileInBlocksOf32767) {
   TestKernel kernel;
   SaveHost host(kernel);
-  std::vector<Bytes> rows;
-  for (int r = 0; r < 100; ++r) rows.push_back(randomBytes(900, uint32_t(r)));
-  host.picture(300, 100, 0, rows);
+  host.picture(300, 100, 0, noisyRows(100, 900));
   ASSERT_EQ(host.save("out", 24), FLT_OK);
   const auto sizes = writeSizes(kernel);
   const size_t total = kernel.file("out").size();
@@ -208,9 +216,7 @@ TEST(FltSave, AFailedWriteEndsTheSaveWithNoFurtherWrite) {
     TestKernel kernel;
     kernel.inject({Service::Write, 1, kind});
     SaveHost host(kernel);
-    std::vector<Bytes> rows;
-    for (int r = 0; r < 100; ++r) rows.push_back(randomBytes(900, uint32_t(r)));
-    host.picture(300, 100, 0, rows);
+    host.picture(300, 100, 0, noisyRows(100, 900));
     EXPECT_EQ(host.save("out", 24), FLT_ERR_WRITE);
     EXPECT_EQ(kernel.count(Service::Write), 1);
     EXPECT_EQ(host.releaseCalls, 1);
