@@ -4,14 +4,23 @@
 set(PICT_MODULE_SOURCES
   filter/entry_points.cpp
   reader/bitmap_setup.cpp
+  reader/canvas_decoder.cpp
+  reader/canvas_geometry.cpp
   reader/file_cursor.cpp
+  reader/load_blocks.cpp
   reader/opcode_scanner.cpp
+  reader/opcode_stream.cpp
   reader/opcode_table.cpp
   reader/packbits_decoder.cpp
   reader/picture_header.cpp
   reader/picture_info.cpp
   reader/picture_load.cpp
   reader/pixel_map.cpp
+  reader/pixel_pattern.cpp
+  reader/record_geometry.cpp
+  reader/record_rows.cpp
+  reader/row_form.cpp
+  reader/row_placement.cpp
   reader/row_reader.cpp
   writer/output_buffer.cpp
   writer/packbits_encoder.cpp

@@ -28,4 +28,10 @@ inline int64_t unpackedRowBytes(int64_t width, int32_t depth) {
 // unpacked bytes, two bytes (high byte first) for longer rows.
 inline constexpr int64_t kLongestRowWithShortCount = 250;
 
-inline int byteCountWidth(int64_t rowBytes) { return rowBytes > kLongestRowWithShortCount ? 2 : 1; }
+inline int byteCountWidth(int64_t rowBytes) {
+  return rowBytes > kLongestRowWithShortCount ? 2 : 1;
+}
+
+// QuickDraw packs no row shorter than 8 bytes: such rows are stored as they
+// are, without a byte count.
+inline constexpr int64_t kShortestPackedRow = 8;

@@ -5,7 +5,7 @@
 #include "reader/file_cursor.h"
 
 HeaderRecognition recognizeHeader(int32_t handle) {
-  HeaderRecognition result{HeaderOutcome::HEADER_SHORT, {}};
+  HeaderRecognition result{HeaderOutcome::HEADER_SHORT, {}, {}};
   kernelSeek(handle, kPreambleSize, KERNEL_SEEK_SET);
 
   // Offsets 512 to 531: size word, frame, VersionOp and what follows it.
@@ -22,13 +22,22 @@ HeaderRecognition recognizeHeader(int32_t handle) {
   if (!readExact(handle, bytes + 12, 8)) return result;
 
   // Version 2: VersionOp as a word, the version word 0x02FF and HeaderOp.
-  // The HeaderOp data that follows is not examined.
+  // Only the extended form of the HeaderOp data is examined.
   constexpr uint8_t kVersion2[6] = {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00};
   for (int i = 0; i < 6; ++i) {
     if (bytes[10 + i] != kVersion2[i]) {
       result.outcome = HeaderOutcome::HEADER_MISMATCH;
       return result;
     }
+  }
+  // Version -2 at 528: resolution at 532 and 536, source rectangle at 540.
+  uint8_t extended[16];
+  if (bytes[16] == 0xFF && bytes[17] == 0xFE && readExact(handle, extended, 16)) {
+    result.extended.present = true;
+    result.extended.hRes = readU32(extended);
+    result.extended.vRes = readU32(extended + 4);
+    result.extended.sourceRect = {readS16(extended + 8), readS16(extended + 10),
+                                  readS16(extended + 12), readS16(extended + 14)};
   }
   kernelSeek(handle, kFirstOpcodeV2, KERNEL_SEEK_SET);
   result.outcome = HeaderOutcome::HEADER_V2;

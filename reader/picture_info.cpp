@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "filter/result_codes.h"
+#include "reader/canvas_geometry.h"
 #include "reader/opcode_scanner.h"
 #include "reader/picture_header.h"
+#include "reader/pixel_map.h"
 
 namespace {
 
@@ -35,26 +37,35 @@ int32_t describePicture(const InfoRequest& request) {
   if (header.outcome != HeaderOutcome::HEADER_V1 && header.outcome != HeaderOutcome::HEADER_V2) {
     return FLT_ERR_FORMAT;
   }
-  int32_t firstFactor = 0;
-  int32_t secondFactor = 0;
-  const int32_t scan = scanToPixelData(request.fileHandle, &firstFactor, &secondFactor);
+  const bool version1 = header.outcome == HeaderOutcome::HEADER_V1;
+  OpcodeStream stream{request.fileHandle, version1, version1 ? kFirstOpcodeV1 : kFirstOpcodeV2};
+  PixelRecord first;
+  const int32_t scan = scanToPixelData(stream, &first);
   if (scan != FLT_OK) return scan;
 
-  // A frame without area, a depth no pixel map has, or an image size beyond
-  // the 32-bit field describes no picture a host could hold.
-  const int32_t width = int32_t{header.frame.right} - header.frame.left;
-  const int32_t height = int32_t{header.frame.bottom} - header.frame.top;
-  const int64_t bitsPerPixel = int64_t{firstFactor} * secondFactor;
-  if (width <= 0 || height <= 0 || !isPixelMapDepth(bitsPerPixel)) return FLT_ERR_FORMAT;
+  // The first record's rectangles give the picture's scale.
+  const int64_t bitsPerPixel = first.depth();
+  if (!isPixelMapDepth(bitsPerPixel)) return FLT_ERR_FORMAT;
+  const auto depth = static_cast<int32_t>(bitsPerPixel);
+  if (readPixelMapTail(stream, depth, ColorMode::PassOver, nullptr, &first) != FLT_OK) {
+    return FLT_ERR_FORMAT;
+  }
+
+  // A canvas without area or an image size beyond the 32-bit field
+  // describes no picture a host could hold.
+  const CanvasGeometry geometry = canvasGeometry(header, first);
+  const int64_t width = geometry.width();
+  const int64_t height = geometry.height();
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return FLT_ERR_FORMAT;
   // Rows padded to whole 32-bit words, whatever the picture's own row length.
-  const int64_t imageSize = (int64_t{width} * bitsPerPixel + 31) / 32 * 4 * height;
+  const int64_t imageSize = (width * bitsPerPixel + 31) / 32 * 4 * height;
   if (imageSize > INT32_MAX) return FLT_ERR_FORMAT;
 
   FileInfo& info = *request.fileInfo;
   info.formatId = PICT_FORMAT_ID;
-  info.width = width;
-  info.height = height;
-  info.bitsPerPixel = static_cast<int32_t>(bitsPerPixel);
+  info.width = static_cast<int32_t>(width);
+  info.height = static_cast<int32_t>(height);
+  info.bitsPerPixel = depth;
   info.imageSize = static_cast<int32_t>(imageSize);
   std::memcpy(info.compressionName, kCompressionName, sizeof kCompressionName);
   info.colorOrder = bitsPerPixel > 8 ? 1 : 0;

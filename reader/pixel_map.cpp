@@ -1,35 +1,41 @@
 #include "reader/pixel_map.h"
 
 #include "filter/big_endian.h"
-#include "filter/kernel_services.h"
 #include "filter/result_codes.h"
-#include "reader/file_cursor.h"
 
 namespace {
 
 constexpr int32_t kColorSpecSize = 8;
 
-// Reads srcRect top, passes over left, reads bottom, then passes over
-// right, dstRect and the transfer mode. The rows follow the mode directly;
-// a Rgn record's mask region is not passed over.
-bool readSourceRows(int32_t handle, int32_t* bandRowCount) {
-  uint8_t top[2];
-  uint8_t bottom[2];
-  if (!readExact(handle, top, 2)) return false;
-  moveForward(handle, 2);
-  if (!readExact(handle, bottom, 2)) return false;
-  moveForward(handle, 12);
-  *bandRowCount = int32_t{readS16(bottom)} - int32_t{readS16(top)};
+Rect readRect(const uint8_t* bytes) {
+  return {readS16(bytes), readS16(bytes + 2), readS16(bytes + 4), readS16(bytes + 6)};
+}
+
+// srcRect and dstRect, then the transfer mode, which the load does not use,
+// and for BitsRgn, PackBitsRgn and DirectBitsRgn the mask region: its size
+// (counting its own two bytes) and its data. The mask is not applied.
+bool readPlacement(OpcodeStream& stream, PixelRecord* record) {
+  uint8_t rects[16];
+  if (!stream.read(rects, 16)) return false;
+  record->srcRect = readRect(rects);
+  record->dstRect = readRect(rects + 8);
+  stream.skip(2);
+  if (!record->hasMaskRegion) return true;
+  uint8_t size[2];
+  if (!stream.read(size, 2)) return false;
+  const uint16_t regionSize = readU16(size);
+  if (regionSize < 2) return false;
+  stream.skip(regionSize - 2u);
   return true;
 }
 
 // ctSeed and ctFlags mean nothing to the load: entries are taken in file
 // order, and each entry's value field is ignored. Of each 16-bit component
 // the high byte is kept, without rounding.
-int32_t readColorTable(int32_t handle, ColorMode mode, ColorList* colors) {
-  moveForward(handle, 16);  // planeBytes, pmTable, pmReserved, ctSeed
-  uint8_t header[4];        // ctFlags, ctSize
-  if (!readExact(handle, header, 4)) return FLT_ERR_FORMAT;
+int32_t readColorTable(OpcodeStream& stream, ColorMode mode, ColorList* colors) {
+  stream.skip(16);    // planeBytes, pmTable, pmReserved, ctSeed
+  uint8_t header[4];  // ctFlags, ctSize
+  if (!stream.read(header, 4)) return FLT_ERR_FORMAT;
   const uint32_t entries = uint32_t{readU16(header + 2)} + 1;
 
   uint32_t passOver = entries;
@@ -38,25 +44,32 @@ int32_t readColorTable(int32_t handle, ColorMode mode, ColorList* colors) {
     const uint32_t kept = entries < kColorTableEntries ? entries : kColorTableEntries;
     for (uint32_t i = 0; i < kept; ++i) {
       uint8_t entry[kColorSpecSize];
-      if (!readExact(handle, entry, kColorSpecSize)) return FLT_ERR_FORMAT;
+      if (!stream.read(entry, kColorSpecSize)) return FLT_ERR_FORMAT;
       colors->entries[i] = {entry[2], entry[4], entry[6]};
     }
     colors->count = static_cast<int32_t>(kept);
     passOver = entries - kept;
   }
-  moveForward(handle, passOver * kColorSpecSize);
+  stream.skip(passOver * kColorSpecSize);
   return FLT_OK;
 }
 
 }  // namespace
 
-int32_t readPixelMapTail(int32_t handle, int32_t depth, ColorMode mode, ColorList* colors,
-                         int32_t* bandRowCount) {
-  if (depth <= 8) {
-    const int32_t result = readColorTable(handle, mode, colors);
+int32_t readPixelMapTail(OpcodeStream& stream, int32_t depth, ColorMode mode, ColorList* colors,
+                         PixelRecord* record) {
+  if (record->kind == RecordKind::Bitmap) {
+    // A bitmap has no colour table: its bits are black on white.
+    if (mode == ColorMode::Load) {
+      colors->entries[0] = {0xFF, 0xFF, 0xFF};
+      colors->entries[1] = {0x00, 0x00, 0x00};
+      colors->count = 2;
+    }
+  } else if (depth <= 8) {
+    const int32_t result = readColorTable(stream, mode, colors);
     if (result != FLT_OK) return result;
   } else {
-    moveForward(handle, 12);  // planeBytes, pmTable, pmReserved
+    stream.skip(12);  // planeBytes, pmTable, pmReserved
   }
-  return readSourceRows(handle, bandRowCount) ? FLT_OK : FLT_ERR_FORMAT;
+  return readPlacement(stream, record) ? FLT_OK : FLT_ERR_FORMAT;
 }

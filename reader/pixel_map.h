@@ -1,10 +1,12 @@
-// The rest of a pixel-map record after the scanner: colour table and source
-// rectangle.
+// The rest of a pixel-data record after the scanner: colour table, source
+// and destination rectangles, mode and mask region.
 #pragma once
 
 #include <cstdint>
 
 #include "filter/host_records.h"
+#include "reader/opcode_stream.h"
+#include "reader/pixel_record.h"
 
 struct ColorEntry {
   uint8_t red;
@@ -24,10 +26,11 @@ enum class ColorMode {
   PassOver,  // a later band: move over its colours, keep nothing
 };
 
-// Reads the pixel-map tail from planeBytes on: at a depth of 8 or less the
-// colour table (into `colors` in Load mode), then srcRect top and bottom,
-// leaving the file on the record's first packed row. `bandRowCount` becomes
-// srcRect bottom - top, the number of rows stored under this record.
-// FLT_ERR_FORMAT when a read comes short, else FLT_OK.
-int32_t readPixelMapTail(int32_t handle, int32_t depth, ColorMode mode, ColorList* colors,
-                         int32_t* bandRowCount);
+// Reads the record's tail from where the scanner left it: for a pixel map
+// at a depth of 8 or less its colour table (into `colors` in Load mode; a
+// bitmap's colours are white and black), then srcRect and dstRect into the
+// record, then the mode and, for the Rgn forms, the mask region, which is
+// passed over. Leaves the file on the record's first row. FLT_ERR_FORMAT
+// when a read comes short or the mask region is malformed, else FLT_OK.
+int32_t readPixelMapTail(OpcodeStream& stream, int32_t depth, ColorMode mode, ColorList* colors,
+                         PixelRecord* record);

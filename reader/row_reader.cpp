@@ -5,9 +5,13 @@
 
 #include "filter/kernel_services.h"
 
-void RowReader::fill(int32_t readBufferSize) { load(readBufferSize); }
+void RowReader::fill(int32_t readBufferSize) {
+  load(readBufferSize);
+}
 
-void RowReader::refill() { load(static_cast<int32_t>(fillLevel_)); }
+void RowReader::refill() {
+  load(static_cast<int32_t>(fillLevel_));
+}
 
 void RowReader::load(int32_t count) {
   position_ = 0;

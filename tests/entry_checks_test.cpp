@@ -33,8 +33,8 @@ TEST(FltLoadChecks, RefusesFileInfoThatIsNotPict) {
     int32_t callbackResult;
     std::optional<FileInfo> info;
   };
-  for (const Case& c : {Case{2, std::nullopt}, Case{0, std::nullopt}, Case{1, wrongFormat},
-                        Case{1, noWidth}}) {
+  for (const Case& c :
+       {Case{2, std::nullopt}, Case{0, std::nullopt}, Case{1, wrongFormat}, Case{1, noWidth}}) {
     TestKernel kernel;
     kernel.setFile("p", smallPicture());
     LoadHost host(kernel);

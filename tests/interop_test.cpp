@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 struct Tool {
   const char* name;
@@ -38,7 +40,8 @@ struct Tool {
   // extension `out`, in one process. A file the tool cannot read leaves no
   // output and does not stop the others.
   void convertAll(const std::filesystem::path& from, const char* in,
-                  const std::filesystem::path& to, const char* out, const std::string& options) const {
+                  const std::filesystem::path& to, const char* out,
+                  const std::string& options) const {
     if (!graphicsMagick) {
       run("mogrify -path " + to.string() + " " + options + " -format " + out + " " + from.string() +
           "/*." + in);
@@ -61,7 +64,9 @@ const Tool kTools[] = {
     {"GraphicsMagick", "gm version", true},
 };
 
-bool haveTool(const Tool& tool) { return run(tool.version); }
+bool haveTool(const Tool& tool) {
+  return run(tool.version);
+}
 
 // The widths at which a picture may differ, by tool, depth and reason.
 using Exceptions = std::map<std::string, std::vector<int>>;
@@ -172,7 +177,8 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
       // images; 24-bit ones from PPMs.
       const char* sourceType = depth == 8 ? "bmp" : "ppm";
       for (int width : testWidths()) {
-        const std::string path = (sources / ("w" + std::to_string(width) + "." + sourceType)).string();
+        const std::string path =
+            (sources / ("w" + std::to_string(width) + "." + sourceType)).string();
         if (depth == 8) {
           std::vector<std::array<uint8_t, 3>> palette;
           for (int i = 0; i < 200; ++i) {
@@ -210,7 +216,8 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
           if (rowBytes < 8) {
             exceptions[tag + ": rows of fewer than 8 bytes are stored unpacked"].push_back(width);
           } else if (++mismatches <= 5) {
-            ADD_FAILURE() << tag << " width " << width << (ok ? ": pixels differ" : ": load failed");
+            ADD_FAILURE() << tag << " width " << width
+                          << (ok ? ": pixels differ" : ": load failed");
           }
         }
         if (ok) {
@@ -262,7 +269,8 @@ TEST_F(Interop, PicturesSavedByTheModuleAreReadByOtherTools) {
         for (int i = 0; i < c.colors; ++i) {
           host.source.colorTable[i] = {uint8_t(i * 7), uint8_t(i * 13), uint8_t(255 - i), 0};
         }
-        const size_t rowBytes = size_t(c.depth == 24 ? 3 * width : unpackedRowBytes(width, c.depth));
+        const size_t rowBytes =
+            size_t(c.depth == 24 ? 3 * width : unpackedRowBytes(width, c.depth));
         for (int y = 0; y < height; ++y) {
           Bytes row(rowBytes, 0);
           for (int x = 0; x < width; ++x) {

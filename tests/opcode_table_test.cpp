@@ -17,7 +17,7 @@ struct Expected {
   Kind kind;
   // For Pass: the data that follows the opcode word in the stream built
   // below, and the bytes the scanner passes over.
-  enum Data { Nothing, Fixed, Region, Length16, Length32, Count, Comment } data = Nothing;
+  enum Data { Nothing, Fixed, Region, Length16, Length32, Count, Comment, Pattern } data = Nothing;
   int amount = 0;  // Fixed: bytes; Count: bytes read up to the count
 };
 
@@ -34,7 +34,7 @@ Expected expectedFor(uint32_t op) {
   if (op == 0x0004 || op == 0x0011) return fixed(1);
   if (op == 0x0006 || op == 0x0007 || op == 0x000B || op == 0x000C) return fixed(4);
   if (op == 0x000E || op == 0x000F) return fixed(4);
-  if (op >= 0x0012 && op <= 0x0014) return {K::Refuse};
+  if (op >= 0x0012 && op <= 0x0014) return {K::Pass, D::Pattern};
   if (op == 0x0015 || op == 0x0016) return fixed(2);
   if (op >= 0x0017 && op <= 0x0019) return {K::Refuse};
   if (op == 0x001A || op == 0x001B || op == 0x001D || op == 0x001F) return fixed(6);
@@ -43,25 +43,23 @@ Expected expectedFor(uint32_t op) {
   if (op == 0x0021) return fixed(4);
   if (op == 0x0022) return fixed(6);
   if (op == 0x0023) return fixed(2);
-  if (op >= 0x0024 && op <= 0x0027) return region;
+  auto length16 = Expected{K::Pass, D::Length16};
+  if (op >= 0x0024 && op <= 0x0027) return length16;
   if (op == 0x0028 || op == 0x002C) return {K::Pass, D::Count, 5};
   if (op == 0x0029 || op == 0x002A) return {K::Pass, D::Count, 2};
   if (op == 0x002B) return {K::Pass, D::Count, 3};
-  if (op == 0x002D) return fixed(10);
-  if (op == 0x002E) return fixed(8);
-  if (op == 0x002F) return region;
+  if (op >= 0x002D && op <= 0x002F) return length16;  // lineJustify, glyphState, reserved
   if (op >= 0x0030 && op <= 0x008F) {
-    const uint32_t group = (op >> 3) & 1;  // second half of each 16: the "Same" forms
-    const uint32_t shape = (op - 0x0030) >> 4;  // rect, rrect, oval, arc, poly, rgn
-    if (shape == 4) return group ? none : Expected{K::Refuse};
+    const uint32_t group = (op >> 3) & 1;          // second half of each 16: the "Same" forms
+    const uint32_t shape = (op - 0x0030) >> 4;     // rect, rrect, oval, arc, poly, rgn
+    if (shape == 4) return group ? none : region;  // a polygon's size counts itself
     if (shape == 5) return group ? none : region;
     if (shape == 3) return group ? fixed(4) : fixed(12);
     return group ? none : fixed(8);
   }
   if (op == 0x0090 || op == 0x0091 || op == 0x0098 || op == 0x0099) return {K::PixelMapA};
-  if (op == 0x009A) return {K::PixelMapB};
-  if (op == 0x009B) return {K::Refuse};
-  if ((op >= 0x0092 && op <= 0x0097) || (op >= 0x009C && op <= 0x009F)) return region;
+  if (op == 0x009A || op == 0x009B) return {K::PixelMapB};
+  if ((op >= 0x0092 && op <= 0x0097) || (op >= 0x009C && op <= 0x009F)) return length16;
   if (op == 0x00A0) return fixed(2);
   if (op == 0x00A1) return {K::Pass, D::Comment};
   if (op >= 0x00A2 && op <= 0x00AF) return {K::Pass, D::Length16};
@@ -83,8 +81,9 @@ Expected expectedFor(uint32_t op) {
 }
 
 // The opcode, then data whose lengths say 10 (region size: 8 bytes after
-// it), 10, 6, a count of 3 and a comment of 5 bytes, then filler that
-// stands for the data, then OpEndPic.
+// it), 10, 6, a count of 3 and a comment of 5 bytes, or a dither pattern,
+// then filler that stands for the data, a pad byte after data of odd
+// length, then OpEndPic.
 Bytes streamFor(uint32_t op, const Expected& e, int* passed) {
   PictBuilder b;
   b.u16(uint16_t(op));
@@ -116,6 +115,14 @@ Bytes streamFor(uint32_t op, const Expected& e, int* passed) {
       b.u16(100).u16(5).zeros(5);
       *passed = 9;
       break;
+    case Expected::Pattern:
+      b.u16(2).zeros(8).u16(0xFFFF).u16(0).u16(0);  // patType 2, pattern, RGB
+      *passed = 16;
+      break;
+  }
+  if (*passed % 2 == 1) {
+    b.u8(0xEE);  // read as part of an opcode, it would be refused
+    ++*passed;
   }
   return b.endPicture().build();
 }
@@ -130,7 +137,8 @@ TEST(OpcodeTable, EveryOpcodeActsAsTheOpcodeListSays) {
     if (expected.kind == Kind::PixelMapA) {
       // rowBytes with the pixel-map bit, then fields up to pixelSize 8,
       // cmpCount 1 and cmpSize 8, then planeBytes.
-      stream = PictBuilder().u16(uint16_t(op)).u16(0x8010).zeros(26).u16(8).u16(1).u16(8).u32(0).build();
+      stream =
+          PictBuilder().u16(uint16_t(op)).u16(0x8010).zeros(26).u16(8).u16(1).u16(8).u32(0).build();
     } else if (expected.kind == Kind::PixelMapB) {
       stream = PictBuilder().u16(uint16_t(op)).zeros(34).u16(3).u16(8).u32(0).build();
     } else {
@@ -138,9 +146,12 @@ TEST(OpcodeTable, EveryOpcodeActsAsTheOpcodeListSays) {
     }
     kernel.setFile("ops", stream);
     const int32_t handle = kernel.hostOpen("ops");
-    int32_t first = -1;
-    int32_t second = -1;
-    const int32_t result = scanToPixelData(handle, &first, &second);
+    OpcodeStream opcodes{handle, false, 0};
+    PixelRecord record;
+    record.firstFactor = record.secondFactor = -1;
+    const int32_t result = scanToPixelData(opcodes, &record);
+    const int32_t first = record.firstFactor;
+    const int32_t second = record.secondFactor;
     const int64_t position = kernel.position(handle);
     kernel.hostClose(handle);
 

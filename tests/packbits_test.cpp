@@ -22,7 +22,9 @@ Bytes pack(const Bytes& row) {
   return out;
 }
 
-Bytes repeat(size_t n, uint8_t value) { return Bytes(n, value); }
+Bytes repeat(size_t n, uint8_t value) {
+  return Bytes(n, value);
+}
 
 TEST(UnpackRow, ControlBytes) {
   struct Case {
@@ -31,11 +33,12 @@ TEST(UnpackRow, ControlBytes) {
     Bytes row;
   };
   const Case cases[] = {
-      {{0xFE, 0xAA, 0x02, 0x01, 0x02, 0x03, 0xFF, 0x00}, 8,
+      {{0xFE, 0xAA, 0x02, 0x01, 0x02, 0x03, 0xFF, 0x00},
+       8,
        {0xAA, 0xAA, 0xAA, 0x01, 0x02, 0x03, 0x00, 0x00}},
-      {{0x80, 0x55}, 129, repeat(129, 0x55)},         // 0x80 repeats 129 times
+      {{0x80, 0x55}, 129, repeat(129, 0x55)},  // 0x80 repeats 129 times
       {{0x81, 0x55}, 128, repeat(128, 0x55)},
-      {{0xFB, 0x11}, 4, repeat(4, 0x11)},             // a run cut at the row's end
+      {{0xFB, 0x11}, 4, repeat(4, 0x11)},                 // a run cut at the row's end
       {{0x03, 0x01, 0x02, 0x03, 0x04}, 2, {0x01, 0x02}},  // a literal cut, the rest ignored
       {{0x7F}, 0, {}},
       // Damaged rows: what the packed bytes do not cover is zero.

@@ -23,14 +23,25 @@ Bytes indexedHeader(int16_t top, int16_t left, int16_t bottom, int16_t right, in
                     uint16_t cmpCount = 1) {
   return PictBuilder()
       .version2(top, left, bottom, right)
-      .u16(0x0098).u16(0x8000 | 4).zeros(26).u16(uint16_t(depth)).u16(cmpCount).u16(8)
+      .u16(0x0098)
+      .u16(0x8000 | 4)
+      .zeros(26)
+      .u16(uint16_t(depth))
+      .u16(cmpCount)
+      .u16(8)
       .zeros(64)
       .build();
 }
 
 Bytes directHeader(int16_t bottom, int16_t right, uint16_t cmpCount, uint16_t cmpSize) {
-  return PictBuilder().version2(0, 0, bottom, right).u16(0x009A).zeros(34).u16(cmpCount)
-      .u16(cmpSize).zeros(64).build();
+  return PictBuilder()
+      .version2(0, 0, bottom, right)
+      .u16(0x009A)
+      .zeros(34)
+      .u16(cmpCount)
+      .u16(cmpSize)
+      .zeros(64)
+      .build();
 }
 
 TEST(FltInfo, FillsTheFileInfoAndKeepsEveryOtherByte) {
@@ -97,8 +108,8 @@ TEST(FltInfo, RefusalsLeaveTheFileInfoUntouched) {
   const Case cases[] = {
       {"too short", Bytes(523, 0), FLT_ERR_FORMAT},
       {"no signature", Bytes(600, 0), FLT_ERR_FORMAT},
-      {"end before a pixel map", PictBuilder().version2(0, 0, 1, 1).u16(0x001E).endPicture().build(),
-       FLT_END_OF_PICTURE},
+      {"end before a pixel map",
+       PictBuilder().version2(0, 0, 1, 1).u16(0x001E).endPicture().build(), FLT_END_OF_PICTURE},
       {"QuickTime", PictBuilder().version2(0, 0, 1, 1).u16(0x8200).build(), FLT_ERR_COMPRESSION},
       {"polygon", PictBuilder().version2(0, 0, 1, 1).u16(0x0070).build(), FLT_ERR_FORMAT},
       {"zero width", indexedHeader(0, 5, 10, 5, 8), FLT_ERR_FORMAT},
@@ -118,13 +129,18 @@ TEST(FltInfo, RefusalsLeaveTheFileInfoUntouched) {
   }
 }
 
-TEST(FltInfo, AVersion1PictureIsScannedFrom524) {
+TEST(FltInfo, AVersion1PictureIsScannedFrom524WithOneByteOpcodes) {
+  // TxFace (one byte of data, no pad), then a BitsRect bitmap 16 x 4.
   TestKernel kernel;
-  kernel.setFile("p", PictBuilder().version1(0, 0, 4, 4).u16(0x0098).u16(0x8004).zeros(26)
-                          .u16(4).u16(1).u16(4).build());
+  PictBuilder pict;
+  pict.version1(0, 0, 4, 16).u8(0x04).u8(0x01).u8(0x90).u16(0x0002);
+  for (int rect = 0; rect < 3; ++rect) pict.u16(0).u16(0).u16(4).u16(16);
+  kernel.setFile("p", pict.u16(0).zeros(8).u8(0xFF).build());
   FileInfo info = untouchedInfo();
   ASSERT_EQ(describeFile(kernel, "p", &info), FLT_OK);
-  EXPECT_EQ(info.bitsPerPixel, 4);
+  EXPECT_EQ(info.bitsPerPixel, 1);
+  EXPECT_EQ(info.width, 16);
+  EXPECT_EQ(info.height, 4);
 }
 
 TEST(FltInfo, EveryFaultedReadOrSeekEndsInAResultCode) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::vector<Rgb> kGreys = {{0, 0, 0}, {0x40, 0x40, 0x40}, {0x80, 0x80, 0x80},
-                                 {0xFF, 0xFF, 0xFF}};
+const std::vector<Rgb> kGreys = {
+    {0, 0, 0}, {0x40, 0x40, 0x40}, {0x80, 0x80, 0x80}, {0xFF, 0xFF, 0xFF}};
 
 std::vector<Bytes> randomRows(int count, size_t bytes, uint32_t seed) {
   std::vector<Bytes> rows;
@@ -127,7 +127,8 @@ TEST(FltLoad, OneAndFourBitRows) {
     TestKernel kernel;
     const size_t bytes = depth == 1 ? 2 : 5;  // width 9
     const auto rows = randomRows(3, bytes, 11);
-    const Loaded loaded = load(kernel, indexedPicture(depth, 9, {{0, 0, 0}, {9, 9, 9}}, rows), depth);
+    const Loaded loaded =
+        load(kernel, indexedPicture(depth, 9, {{0, 0, 0}, {9, 9, 9}}, rows), depth);
     ASSERT_EQ(loaded.result, FLT_OK);
     EXPECT_EQ(loaded.rows, rows);
   }
@@ -149,8 +150,8 @@ TEST(FltLoad, ByteCountWidthFollowsTheUnpackedRow) {
     int depth, width;
     int countWidth;
   };
-  for (const Case c : {Case{8, 250, 1}, Case{8, 251, 2}, Case{24, 80, 1}, Case{24, 83, 1},
-                       Case{24, 84, 2}}) {
+  for (const Case c :
+       {Case{8, 250, 1}, Case{8, 251, 2}, Case{24, 80, 1}, Case{24, 83, 1}, Case{24, 84, 2}}) {
     TestKernel kernel;
     const size_t rowBytes = size_t(c.depth == 24 ? 3 * c.width : c.width);
     const Bytes row = randomBytes(rowBytes, uint32_t(c.width));
@@ -179,7 +180,8 @@ TEST(FltLoad, TheTwoByteCountSearchSlidesToAPlausibleCount) {
     Bytes packed(c.count, 0x00);
     const uint8_t runs[] = {0x81, 0x42, 0x81, 0x42, 0xD5, 0x42};
     std::memcpy(packed.data(), runs, sizeof runs);
-    const Bytes file = pictureWithRecord(8, 300, PictBuilder().bytes(c.prefix).bytes(packed).build());
+    const Bytes file =
+        pictureWithRecord(8, 300, PictBuilder().bytes(c.prefix).bytes(packed).build());
     const Loaded loaded = load(kernel, file);
     ASSERT_EQ(loaded.result, FLT_OK);
     EXPECT_EQ(loaded.rows.at(0), Bytes(300, 0x42));
@@ -253,7 +255,7 @@ TEST(FltLoad, BandsOfNoRowsAndBandsThatEndEarly) {
   const Case cases[] = {
       {"first band empty", 3, {{0, 0}, {0, 3}}, 3},
       {"empty band between", 4, {{0, 2}, {2, 2}, {2, 4}}, 4},
-      {"bands hold fewer rows than the height", 30, {{0, 10}, {10, 20}}, 20},
+      {"bands hold fewer rows than the height: background below", 30, {{0, 10}, {10, 20}}, 30},
       {"height below the bands' rows", 5, {{0, 10}}, 5},
       {"negative srcRect band is read to the end", 3, {{5, 0}}, 3},
   };

@@ -58,21 +58,21 @@ TEST(FltSave, AOneBitPictureByteForByte) {
   setColor(host.source, 1, 255, 255, 255);
   ASSERT_EQ(host.save("out", 1), FLT_OK);
   const Bytes& file = kernel.file("out");
-  ASSERT_EQ(file.size(), 666u);
+  ASSERT_EQ(file.size(), 662u);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 512), Bytes(512, 0));
-  const Bytes expected = hex(
-      "00 00 00 00 00 00 00 02 00 0A 00 11 02 FF 0C 00"
-      "FF FF FF FF 00 00 00 00 00 00 00 00 00 0A 00 00"
-      "00 02 00 00 00 00 00 00 00 1E 00 01 00 0A 00 00"
-      "00 00 00 02 00 0A 00 98 80 02 00 00 00 00 00 02"
-      "00 0A 00 00 00 00 00 00 00 00 00 48 00 00 00 48"
-      "00 00 00 00 00 01 00 01 00 08 00 00 00 00 00 00"
-      "00 00 00 00 00 00 00 00 00 00 80 00 00 01 00 00"
-      "00 00 00 00 00 00 00 01 FF FF FF FF FF FF 00 00"
-      "00 00 00 02 00 0A 00 00 00 00 00 02 00 0A 00 00"
-      "03 01 00 00 03 01 00 00 00 FF");
+  const Bytes expected =
+      hex("00 00 00 00 00 00 00 02 00 0A 00 11 02 FF 0C 00"
+          "FF FF FF FF 00 00 00 00 00 00 00 00 00 0A 00 00"
+          "00 02 00 00 00 00 00 00 00 1E 00 01 00 0A 00 00"
+          "00 00 00 02 00 0A 00 98 80 02 00 00 00 00 00 02"
+          "00 0A 00 00 00 00 00 00 00 00 00 48 00 00 00 48"
+          "00 00 00 00 00 01 00 01 00 08 00 00 00 00 00 00"
+          "00 00 00 00 00 00 00 00 00 00 80 00 00 01 00 00"
+          "00 00 00 00 00 00 00 01 FF FF FF FF FF FF 00 00"
+          "00 00 00 02 00 0A 00 00 00 00 00 02 00 0A 00 00"
+          "00 00 00 00 00 FF");  // rows of fewer than 8 bytes are stored as they are
   EXPECT_EQ(Bytes(file.begin() + 512, file.end()), expected);
-  EXPECT_EQ(writeSizes(kernel), std::vector<int64_t>{666});
+  EXPECT_EQ(writeSizes(kernel), std::vector<int64_t>{662});
   expectEverythingGivenBack(host, kernel);
 }
 
@@ -82,7 +82,9 @@ TEST(FltSave, ATwentyFourBitHeader) {
   host.picture(70, 5, 0, std::vector<Bytes>(5, Bytes(210, 7)));
   ASSERT_EQ(host.save("out", 24), FLT_OK);
   const Bytes& f = kernel.file("out");
-  auto at = [&](size_t offset, size_t n) { return Bytes(f.begin() + long(offset), f.begin() + long(offset + n)); };
+  auto at = [&](size_t offset, size_t n) {
+    return Bytes(f.begin() + long(offset), f.begin() + long(offset + n));
+  };
   EXPECT_EQ(at(566, 2), hex("00 9A"));
   EXPECT_EQ(at(568, 4), hex("00 00 00 FF"));
   EXPECT_EQ(at(572, 2), hex("81 18"));
@@ -117,13 +119,16 @@ TEST(FltSave, IndexedHeadersAndColourTables) {
     if (c.colors > 5) {
       EXPECT_EQ(Bytes(f.begin() + 622 + 40, f.begin() + 622 + 48), hex("00 05 12 12 34 34 56 56"));
     }
-    // The header, one row record of a single run (03 FE 00 or the like) and OpEndPic.
-    EXPECT_EQ(f.size(), c.headerLength + 3 + 2) << c.depth;
+    // The header, one row (stored under 8 bytes, else a record of a single
+    // run: 03 FE 00 or the like), a pad byte to an even offset, OpEndPic.
+    const size_t end = c.headerLength + (rowBytes < 8 ? rowBytes : 3);
+    EXPECT_EQ(f.size(), end + end % 2 + 2) << c.depth;
   }
 }
 
 // The byte counts of a saved picture's row records, read back.
-std::vector<size_t> rowRecordCounts(const Bytes& file, size_t headerLength, int rows, int countWidth) {
+std::vector<size_t> rowRecordCounts(const Bytes& file, size_t headerLength, int rows,
+                                    int countWidth) {
   std::vector<size_t> counts;
   size_t at = headerLength;
   for (int r = 0; r < rows; ++r) {
@@ -132,7 +137,8 @@ std::vector<size_t> rowRecordCounts(const Bytes& file, size_t headerLength, int 
     counts.push_back(n);
     at += size_t(countWidth) + n;
   }
-  EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), hex("00 FF"));
+  // OpEndPic on an even offset.
+  EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), hex(at % 2 == 1 ? "00 00 FF" : "00 FF"));
   return counts;
 }
 
@@ -153,19 +159,24 @@ TEST(FltSave, ByteCountWidthFollowsTheUnpackedRow) {
   }
 }
 
-TEST(FltSave, TwentyFourBitRowsArePackedAsRedGreenBluePlanes) {
+TEST(FltSave, TwentyFourBitRowsAreWrittenAsRedGreenBluePlanes) {
+  // Two pixels: planes of 6 bytes, stored as they are; three: packed.
   TestKernel kernel;
   SaveHost host(kernel);
   host.picture(2, 1, 0, {Bytes{1, 2, 3, 4, 5, 6}});
   ASSERT_EQ(host.save("out", 24), FLT_OK);
   const Bytes& f = kernel.file("out");
-  EXPECT_EQ(Bytes(f.begin() + 636, f.end()), hex("07 05 03 06 02 05 01 04 00 FF"));
+  EXPECT_EQ(Bytes(f.begin() + 636, f.end()), hex("03 06 02 05 01 04 00 FF"));
+  host.picture(3, 1, 0, {Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}});
+  ASSERT_EQ(host.save("out3", 24), FLT_OK);
+  const Bytes& g = kernel.file("out3");
+  EXPECT_EQ(Bytes(g.begin() + 636, g.end()), hex("0A 08 03 06 09 02 05 08 01 04 07 00 00 FF"));
 }
 
 TEST(FltSave, RowsAreFetchedInTheHostBitmapsOrder) {
-  for (auto [rowOrder, expected] : {std::pair{2, std::vector<int32_t>{2, 1, 0}},
-                                    std::pair{0, std::vector<int32_t>{0, 1, 2}},
-                                    std::pair{1, std::vector<int32_t>{0, 1, 2}}}) {
+  for (auto [rowOrder, expected] :
+       {std::pair{2, std::vector<int32_t>{2, 1, 0}}, std::pair{0, std::vector<int32_t>{0, 1, 2}},
+        std::pair{1, std::vector<int32_t>{0, 1, 2}}}) {
     TestKernel kernel;
     SaveHost host(kernel);
     host.picture(3, 3, 2, {Bytes(3, 0), Bytes(3, 1), Bytes(3, 2)});

@@ -16,9 +16,9 @@ TEST(PlaneShuffle, SplitAndInterleaveAgreeWithTheDefinition) {
       splitPlanes(pixels.data(), planes.data(), width, shuffles);
       ASSERT_EQ(planes.back(), 0xEE) << "wrote past the planes";
       for (int32_t x = 0; x < width; ++x) {
-        ASSERT_EQ(planes[size_t(x)], pixels[size_t(3 * x + 2)]) << width;                // red
-        ASSERT_EQ(planes[size_t(width + x)], pixels[size_t(3 * x + 1)]) << width;        // green
-        ASSERT_EQ(planes[size_t(2 * width + x)], pixels[size_t(3 * x)]) << width;        // blue
+        ASSERT_EQ(planes[size_t(x)], pixels[size_t(3 * x + 2)]) << width;          // red
+        ASSERT_EQ(planes[size_t(width + x)], pixels[size_t(3 * x + 1)]) << width;  // green
+        ASSERT_EQ(planes[size_t(2 * width + x)], pixels[size_t(3 * x)]) << width;  // blue
       }
       Bytes back(size_t(3 * width) + 1, 0xEE);
       interleavePlanes(planes.data(), width, back.data(), shuffles);

@@ -64,19 +64,24 @@ Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors)
   return trip;
 }
 
-// Walks the row records after the header and checks each packed length
-// against the bound.
-void expectPackedRowsWithinBound(const Bytes& file, int depth, int width, int height,
-                                 int colors) {
+// Walks the rows after the header: rows of fewer than 8 bytes stored as
+// they are, longer ones as records whose packed length keeps to the bound;
+// then OpEndPic on an even offset.
+void expectPackedRowsWithinBound(const Bytes& file, int depth, int width, int height, int colors) {
   const int64_t rowBytes = unpackedRowBytes(width, depth);
   size_t at = depth == 24 ? 636 : size_t(640 + 8 * colors);
   for (int r = 0; r < height; ++r) {
+    if (rowBytes < kShortestPackedRow) {
+      at += size_t(rowBytes);
+      continue;
+    }
     size_t n = file.at(at);
     if (byteCountWidth(rowBytes) == 2) n = n << 8 | file.at(at + 1);
     ASSERT_LE(n, packedRowBound(size_t(rowBytes)));
     at += size_t(byteCountWidth(rowBytes)) + n;
   }
-  EXPECT_EQ(at + 2, file.size());
+  EXPECT_EQ(at + at % 2 + 2, file.size());
+  EXPECT_EQ(file.at(file.size() - 1), 0xFF);
 }
 
 TEST(RoundTrip, EveryDepthAndEveryWidthUpTo300) {

@@ -36,7 +36,8 @@ TEST_F(StandInKernelTest, OpensForLoadOnlyWhatExists) {
   EXPECT_LT(kernelOpen(path("missing").c_str(), KERNEL_OPEN_FOR_LOAD, KERNEL_PERMIT_READ), 0);
   EXPECT_FALSE(std::filesystem::exists(path("missing")));
   writeFile("there", "abc");
-  const int32_t handle = kernelOpen(path("there").c_str(), KERNEL_OPEN_FOR_LOAD, KERNEL_PERMIT_READ);
+  const int32_t handle =
+      kernelOpen(path("there").c_str(), KERNEL_OPEN_FOR_LOAD, KERNEL_PERMIT_READ);
   ASSERT_GE(handle, 0);
   EXPECT_LT(kernelWrite(handle, "x", 1), 1);  // read only
   kernelClose(handle);
@@ -50,7 +51,8 @@ TEST_F(StandInKernelTest, OpensForSaveByCreatingAndTruncating) {
   EXPECT_EQ(kernelWrite(handle, "abc", 3), 3);
   kernelClose(handle);
   EXPECT_EQ(std::filesystem::file_size(path("old")), 3u);
-  const int32_t created = kernelOpen(path("new").c_str(), KERNEL_OPEN_FOR_SAVE, KERNEL_PERMIT_WRITE);
+  const int32_t created =
+      kernelOpen(path("new").c_str(), KERNEL_OPEN_FOR_SAVE, KERNEL_PERMIT_WRITE);
   ASSERT_GE(created, 0);
   kernelClose(created);
   EXPECT_TRUE(std::filesystem::exists(path("new")));
@@ -65,7 +67,7 @@ TEST_F(StandInKernelTest, ReadsAndSeeksFromTheStartAndFromHere) {
   EXPECT_EQ(std::string(bytes, 2), "45");
   EXPECT_EQ(kernelSeek(handle, -3, KERNEL_SEEK_CURRENT), 3);
   EXPECT_EQ(kernelSeek(handle, -4, KERNEL_SEEK_CURRENT), -1);  // before the start: refused
-  EXPECT_EQ(kernelRead(handle, bytes, 8), 7);  // short at the end
+  EXPECT_EQ(kernelRead(handle, bytes, 8), 7);                  // short at the end
   EXPECT_EQ(kernelRead(handle, bytes, 8), 0);
   EXPECT_EQ(kernelSeek(handle, INT32_MAX, KERNEL_SEEK_CURRENT), -1);  // reached, not reportable
   EXPECT_EQ(kernelRead(handle, bytes, 8), 0);

@@ -12,6 +12,7 @@ bool OutputBuffer::writeBlock(int32_t count) {
 }
 
 bool OutputBuffer::append(const uint8_t* bytes, uint32_t count) {
+  offset_ += count;
   while (count > 0) {
     if (failed_) return false;
     const uint32_t room = static_cast<uint32_t>(kOutputBufferSize - pendingBytes_);

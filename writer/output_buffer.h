@@ -10,7 +10,7 @@ class OutputBuffer {
  public:
   // `data` is the buffer's 32767 bytes; `pendingBytes` already wait in it.
   OutputBuffer(int32_t handle, uint8_t* data, int32_t pendingBytes)
-      : handle_(handle), data_(data), pendingBytes_(pendingBytes) {}
+      : handle_(handle), data_(data), pendingBytes_(pendingBytes), offset_(pendingBytes) {}
 
   // Appends bytes, writing every block that fills up. False after a write
   // that did not take the whole block; nothing is written after that.
@@ -19,11 +19,15 @@ class OutputBuffer {
   // Writes what is waiting, if anything.
   bool flushOutput();
 
+  // The file offset of the next byte appended.
+  int64_t offset() const { return offset_; }
+
  private:
   bool writeBlock(int32_t count);
 
   int32_t handle_;
   uint8_t* data_;
   int32_t pendingBytes_;
+  int64_t offset_;
   bool failed_ = false;
 };

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 // A packed row of n bytes is never longer than this.
-inline constexpr size_t packedRowBound(size_t n) { return n + (n + 126) / 127; }
+inline constexpr size_t packedRowBound(size_t n) {
+  return n + (n + 126) / 127;
+}
 
 // Packs `count` bytes of `row` into `out`, which holds `outCapacity` bytes
 // (at least packedRowBound(count)), returning the packed length. Bytes of

@@ -59,11 +59,11 @@ int32_t composeHeader(uint8_t* buffer, int32_t bitsPerPixel, const BitmapDescrip
   const uint32_t fieldWidth = static_cast<uint32_t>(direct ? rowBytes / 3 * 4 : rowBytes);
   writeU16(p, (((fieldWidth >> 8) + 0x80) << 8) | (fieldWidth & 0xFF));  // bit 15: a pixel map
   writeRect(p + 2, height, width);
-  writeU16(p + 10, 0);              // pmVersion
-  writeU16(p + 12, direct ? 4 : 0);  // packType: 4 stores the three components as planes
-  writeU32(p + 14, 0);              // packSize
-  writeU32(p + 18, kResolution72);  // hRes
-  writeU32(p + 22, kResolution72);  // vRes
+  writeU16(p + 10, 0);                // pmVersion
+  writeU16(p + 12, direct ? 4 : 0);   // packType: 4 stores the three components as planes
+  writeU32(p + 14, 0);                // packSize
+  writeU32(p + 18, kResolution72);    // hRes
+  writeU32(p + 22, kResolution72);    // vRes
   writeU16(p + 26, direct ? 16 : 0);  // pixelType: 16 is RGBDirect
   writeU16(p + 28, direct ? 32 : static_cast<uint32_t>(bitsPerPixel));
   writeU16(p + 30, direct ? 3 : 1);  // cmpCount
@@ -72,7 +72,7 @@ int32_t composeHeader(uint8_t* buffer, int32_t bitsPerPixel, const BitmapDescrip
 
   if (!direct) {
     const int32_t colors = source.colorCount;
-    writeU32(p, 0);  // ctSeed
+    writeU32(p, 0);           // ctSeed
     writeU16(p + 4, 0x8000);  // ctFlags
     writeU16(p + 6, static_cast<uint32_t>(colors - 1));
     p += 8;

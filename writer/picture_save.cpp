@@ -37,8 +37,8 @@ bool isWritableSource(const SaveRequest& request, const BitmapDescriptor& source
   const int32_t depth = request.bitsPerPixel;
   if (source.width <= 0 || source.width > kLargestDimension) return false;
   if (source.height > kLargestDimension) return false;
-  const int64_t rowBytesField = depth == 24 ? 4 * int64_t{source.width}
-                                            : unpackedRowBytes(source.width, depth);
+  const int64_t rowBytesField =
+      depth == 24 ? 4 * int64_t{source.width} : unpackedRowBytes(source.width, depth);
   if (rowBytesField > kLargestRowBytesField) return false;
   const int32_t rows = request.bitmap->height;
   if (rows < 0 || rows != source.height) return false;
@@ -70,6 +70,11 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
     if (direct) splitPlanes(workBuffer, source.rowBuffer, source.bitmap->width, shuffles);
     if (result != 1) return result;
 
+    // QuickDraw packs no row shorter than 8 bytes: it is stored as it is.
+    if (rowBytes < kShortestPackedRow) {
+      if (!output.append(source.rowBuffer, static_cast<uint32_t>(rowBytes))) return FLT_ERR_WRITE;
+      continue;
+    }
     const size_t packed = packRow(source.rowBuffer, static_cast<size_t>(rowBytes),
                                   workBuffer + countWidth, 4 * size_t(rowBytes) - countWidth);
     if (countWidth == 2) {
@@ -83,9 +88,13 @@ int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_
     }
   }
 
-  workBuffer[0] = 0x00;  // OpEndPic, directly after the last row record
-  workBuffer[1] = 0xFF;
-  if (!output.append(workBuffer, 2) || !output.flushOutput()) return FLT_ERR_WRITE;
+  // OpEndPic, on an even offset as every opcode of a version-2 picture:
+  // after rows of odd length, one zero byte pads the last of them.
+  uint32_t end = 0;
+  if ((output.offset() & 1) != 0) workBuffer[end++] = 0x00;
+  workBuffer[end++] = 0x00;
+  workBuffer[end++] = 0xFF;
+  if (!output.append(workBuffer, end) || !output.flushOutput()) return FLT_ERR_WRITE;
   return result;
 }
 
@@ -128,10 +137,9 @@ int32_t savePicture(SaveRequest& request) {
   if (request.bitsPerPixel == 24) request.flags |= SAVE_DIRECT_COLOR;
 
   Source source;
-  const int32_t prepared = request.prepareSource(request.bitmap, &source.bitmap,
-                                                 request.bitsPerPixel, &request.flags,
-                                                 &source.rowBuffer, 1, request.userData1,
-                                                 request.userData2, &source.hostState);
+  const int32_t prepared = request.prepareSource(
+      request.bitmap, &source.bitmap, request.bitsPerPixel, &request.flags, &source.rowBuffer, 1,
+      request.userData1, request.userData2, &source.hostState);
   const int32_t result = prepared < 1 ? prepared : writePicture(request, source, prepared);
   request.releaseSource(request.bitmap, &source.bitmap, &request.flags, &source.rowBuffer,
                         &source.hostState);

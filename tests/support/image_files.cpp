@@ -10,8 +10,8 @@ Bytes readFileBytes(const std::string& path) {
 }
 
 void writeFileBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 bool readPnm(const std::string& path, RgbImage* image) {

@@ -41,10 +41,10 @@ PictBuilder& PictBuilder::indexedPixelMap(int depth, int width, const std::vecto
   const int rowBytes = depth == 1 ? (width + 7) / 8 : depth == 4 ? (width + 1) / 2 : width;
   u16(opcode).u16(uint16_t(0x8000 | rowBytes));
   u16(0).u16(0).u16(uint16_t(srcBottom - srcTop)).u16(uint16_t(width));  // bounds
-  u16(0).u16(0).u32(0).u32(0x00480000).u32(0x00480000);  // pmVersion .. vRes
-  u16(0).u16(uint16_t(depth)).u16(1).u16(uint16_t(depth));  // pixelType .. cmpSize
-  u32(0).u32(0).u32(0);                                       // planeBytes, pmTable, pmReserved
-  u32(0).u16(0).u16(uint16_t(colors.size() - 1));             // ctSeed, ctFlags, ctSize
+  u16(0).u16(0).u32(0).u32(0x00480000).u32(0x00480000);                  // pmVersion .. vRes
+  u16(0).u16(uint16_t(depth)).u16(1).u16(uint16_t(depth));               // pixelType .. cmpSize
+  u32(0).u32(0).u32(0);                            // planeBytes, pmTable, pmReserved
+  u32(0).u16(0).u16(uint16_t(colors.size() - 1));  // ctSeed, ctFlags, ctSize
   for (size_t i = 0; i < colors.size(); ++i) {
     u16(uint16_t(i)).u16(uint16_t(colors[i][0] * 257)).u16(uint16_t(colors[i][1] * 257));
     u16(uint16_t(colors[i][2] * 257));

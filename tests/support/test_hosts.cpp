@@ -44,8 +44,9 @@ int32_t FLT_CALLEE_CLEANS LoadHost::fileInfo(const char* fileName, FileInfo* inf
     result = 0;
   }
   if (result == 1) {
-    const int64_t bytes = info->bitsPerPixel == 24 ? 3 * int64_t{info->width}
-                                                   : unpackedRowBytes(info->width, info->bitsPerPixel);
+    const int64_t bytes = info->bitsPerPixel == 24
+                              ? 3 * int64_t{info->width}
+                              : unpackedRowBytes(info->width, info->bitsPerPixel);
     host.rowBytes_ = bytes > 0 ? size_t(bytes) : 0;
   }
   return result;

@@ -31,10 +31,10 @@ const char* serviceName(Service service);
 
 struct KernelCall {
   Service service;
-  int64_t subject;  // handle, block number (allocation order, from 1) or callback name index
+  int64_t subject;   // handle, block number (allocation order, from 1) or callback name index
   int64_t argument;  // count, offset, size
   int64_t result;
-  std::string name;  // file name or callback name
+  std::string name;   // file name or callback name
   int64_t extra = 0;  // seek origin, open permission, bitmap depth
 };
 
@@ -85,8 +85,9 @@ class TestKernel {
   // Every handle the module opened closed once, every block it obtained
   // freed once, nothing else closed or freed.
   testing::AssertionResult balanced() const;
-  // The release order of a load: the file closed, then every block freed in
-  // allocation order, and nothing after.
+  // The release order of a load: the file closed, then every block still
+  // held freed in allocation order, and nothing after. Blocks replaced by
+  // larger ones during the load are freed before the close.
   testing::AssertionResult loadReleasedInOrder() const;
   // The release order of a save: the work buffer freed, then the output
   // buffer, then the file closed, then releaseSource, and nothing after;

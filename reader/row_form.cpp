@@ -1,0 +1,84 @@
+#include "reader/row_form.h"
+
+#include <algorithm>
+
+#include "filter/big_endian.h"
+#include "filter/kernel_services.h"
+#include "filter/row_geometry.h"
+
+namespace {
+
+bool canFollowABand(uint16_t opcode) {
+  switch (opcode) {
+    case 0x00FF:  // OpEndPic
+    case 0x0090:  // BitsRect
+    case 0x0091:  // BitsRgn
+    case 0x0098:  // PackBitsRect
+    case 0x0099:  // PackBitsRgn
+    case 0x009A:  // DirectBitsRect
+    case 0x009B:  // DirectBitsRgn
+    case 0x00A0:  // ShortComment
+    case 0x00A1:  // LongComment
+    case 0x8200:  // CompressedQuickTime
+    case 0x8201:  // UncompressedQuickTime
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool opcodeAt(const OpcodeStream& stream, int64_t offset) {
+  if (offset > INT32_MAX) return false;
+  kernelSeek(stream.handle, static_cast<int32_t>(offset), KERNEL_SEEK_SET);
+  uint8_t bytes[2];
+  const int32_t width = stream.oneByteOpcodes ? 1 : 2;
+  if (kernelRead(stream.handle, bytes, width) != width) return false;
+  return canFollowABand(width == 1 ? bytes[0] : readU16(bytes));
+}
+
+// Whether an opcode that can follow a band comes `distance` bytes on:
+// directly, or in version 2 after a pad byte. Writers that packed every row
+// did not always pad. The file is moved there and back.
+bool bandEndsOnAnOpcode(const OpcodeStream& stream, int64_t bandStart, int64_t distance) {
+  const int64_t end = bandStart + distance;
+  if (opcodeAt(stream, end)) return true;
+  return !stream.oneByteOpcodes && (end & 1) != 0 && opcodeAt(stream, end + 1);
+}
+
+// The length of the band read as packed rows with one-byte counts, or -1
+// when a count cannot belong to such a row (below 1, or above twice the
+// longest row) or the file ends.
+int64_t packedBandLength(const OpcodeStream& stream, int32_t rows, const RowForm& form) {
+  const int64_t longest = 2 * std::max(form.unpackedBytes, form.storedBytes);
+  int64_t length = 0;
+  for (int32_t row = 0; row < rows; ++row) {
+    uint8_t count;
+    if (kernelRead(stream.handle, &count, 1) != 1) return -1;
+    if (count < 1 || count > longest) return -1;
+    kernelSeek(stream.handle, count, KERNEL_SEEK_CURRENT);
+    length += 1 + count;
+  }
+  return length;
+}
+
+}  // namespace
+
+RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes) {
+  RowForm form;
+  form.unpackedBytes = unpackedBytes;
+  form.storedBytes = directLayout ? unpackedBytes : record.rowBytes;
+  form.stored =
+      record.rowBytes < kShortestPackedRow || (directLayout && unpackedBytes < kShortestPackedRow);
+  return form;
+}
+
+void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form) {
+  if (!form->stored || rows <= 0 || stream.offset > INT32_MAX) return;
+  const int64_t bandStart = stream.offset;
+  if (!bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes)) {
+    kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
+    const int64_t packed = packedBandLength(stream, rows, *form);
+    if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
+  }
+  kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
+}

@@ -1,0 +1,29 @@
+// How a record's rows are stored: as PackBits records with a byte count, or,
+// for rows shorter than 8 bytes, as they are.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/opcode_stream.h"
+#include "reader/pixel_record.h"
+
+struct RowForm {
+  int64_t unpackedBytes = 0;  // one row as the record's bounds and depth give it
+  bool stored = false;        // rows kept unpacked, without a byte count
+  int64_t storedBytes = 0;    // bytes one unpacked row takes in the file
+};
+
+// The form QuickDraw gives the record: rows with a rowBytes field below 8
+// are stored unpacked, rowBytes bytes each. Direct pixel maps whose planes
+// come to fewer than 8 bytes a row are stored as those plane bytes, as the
+// common writers store them (their rowBytes field counts four bytes a pixel).
+RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes);
+
+// Earlier writers, this module's own among them, packed every row. For a
+// record whose rows may be stored either way, the band of `rows` rows is
+// read both ways without taking anything from the file: QuickDraw's form is
+// kept when its reading of the band ends on an opcode that can follow a
+// band (OpEndPic, another pixel-data record, a comment or a QuickTime
+// opcode; directly or after a pad byte), the packed form when only its
+// reading does. The file position is left as it was.
+void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form);

@@ -1,0 +1,64 @@
+#include "reader/row_placement.h"
+
+#include <algorithm>
+
+namespace {
+
+// A pixel of 1, 2, 4 or 8 bits, the leftmost in a byte's high bits.
+uint8_t pixelAt(const uint8_t* row, int64_t x, int32_t depth) {
+  const int64_t bit = x * depth;
+  const int shift = 8 - depth - int(bit % 8);
+  return uint8_t((row[bit / 8] >> shift) & ((1 << depth) - 1));
+}
+
+void setPixel(uint8_t* row, int64_t x, int32_t depth, uint8_t value) {
+  const int64_t bit = x * depth;
+  const int shift = 8 - depth - int(bit % 8);
+  const auto mask = uint8_t(((1 << depth) - 1) << shift);
+  row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | ((value << shift) & mask));
+}
+
+}  // namespace
+
+RowPlacement horizontalPlacement(const PixelRecord& record, const CanvasRect& placed,
+                                 int64_t canvasWidth) {
+  RowPlacement placement;
+  placement.span = {placed.left, placed.right - placed.left, record.srcRect.width()};
+  placement.sourceOffset = int64_t{record.srcRect.left} - record.bounds.left;
+  placement.boundsWidth = record.bounds.width();
+  placement.firstColumn = std::clamp<int64_t>(placed.left, 0, canvasWidth);
+  placement.endColumn = std::clamp<int64_t>(placed.right, 0, canvasWidth);
+  if (placement.span.destinationSize <= 0 || placement.span.sourceSize <= 0) {
+    placement.endColumn = placement.firstColumn;
+  }
+  return placement;
+}
+
+void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
+              int32_t canvasWidth, uint8_t* canvasRow) {
+  const int64_t width = placement.boundsWidth;
+  const int64_t planes = depth == 32 ? 4 : 3;
+  for (int64_t x = placement.firstColumn; x < placement.endColumn; ++x) {
+    const int64_t source = placement.sourceOffset + placement.span.sourceFor(x);
+    if (source < 0 || source >= width) continue;
+    switch (depth) {
+      case 8:
+        canvasRow[x] = recordRow[source];
+        break;
+      case 24:
+        // Planes red, green, blue; the host gets blue, green, red.
+        canvasRow[3 * x] = recordRow[2 * width + source];
+        canvasRow[3 * x + 1] = recordRow[width + source];
+        canvasRow[3 * x + 2] = recordRow[source];
+        break;
+      case 32:
+        for (int64_t plane = 0; plane < planes; ++plane) {
+          canvasRow[plane * canvasWidth + x] = recordRow[plane * width + source];
+        }
+        break;
+      default:
+        setPixel(canvasRow, x, depth, pixelAt(recordRow, source, depth));
+        break;
+    }
+  }
+}
