@@ -45,18 +45,20 @@ bool bandEndsOnAnOpcode(const OpcodeStream& stream, int64_t bandStart, int64_t d
   return !stream.oneByteOpcodes && (end & 1) != 0 && opcodeAt(stream, end + 1);
 }
 
-// The length of the band read as packed rows with one-byte counts, or -1
-// when a count cannot belong to such a row (below 1, or above twice the
-// longest row) or the file ends.
+// The length of the band read as row records, or -1 when a count cannot
+// belong to such a row (one-byte counts below 1, two-byte counts below 2,
+// either above twice the longest row) or the file ends.
 int64_t packedBandLength(const OpcodeStream& stream, int32_t rows, const RowForm& form) {
   const int64_t longest = 2 * std::max(form.unpackedBytes, form.storedBytes);
+  const int width = byteCountWidth(form.unpackedBytes);
   int64_t length = 0;
   for (int32_t row = 0; row < rows; ++row) {
-    uint8_t count;
-    if (kernelRead(stream.handle, &count, 1) != 1) return -1;
-    if (count < 1 || count > longest) return -1;
-    kernelSeek(stream.handle, count, KERNEL_SEEK_CURRENT);
-    length += 1 + count;
+    uint8_t bytes[2];
+    if (kernelRead(stream.handle, bytes, width) != width) return -1;
+    const int64_t count = width == 2 ? readU16(bytes) : bytes[0];
+    if (count < width || count > longest) return -1;
+    kernelSeek(stream.handle, static_cast<int32_t>(count), KERNEL_SEEK_CURRENT);
+    length += width + count;
   }
   return length;
 }
@@ -67,8 +69,10 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
   RowForm form;
   form.unpackedBytes = unpackedBytes;
   form.storedBytes = directLayout ? unpackedBytes : record.rowBytes;
+  // A direct map's rowBytes counts four bytes a pixel and runs out of its
+  // 14 bits on wide pictures: its planes decide.
   form.stored =
-      record.rowBytes < kShortestPackedRow || (directLayout && unpackedBytes < kShortestPackedRow);
+      directLayout ? unpackedBytes < kShortestPackedRow : record.rowBytes < kShortestPackedRow;
   return form;
 }
 

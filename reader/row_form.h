@@ -15,8 +15,9 @@ struct RowForm {
 
 // The form QuickDraw gives the record: rows with a rowBytes field below 8
 // are stored unpacked, rowBytes bytes each. Direct pixel maps whose planes
-// come to fewer than 8 bytes a row are stored as those plane bytes, as the
-// common writers store them (their rowBytes field counts four bytes a pixel).
+// come to fewer than 8 bytes a row (widths 1 and 2) are stored as those
+// plane bytes, as the common writers store them: their rowBytes field
+// counts four bytes a pixel.
 RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes);
 
 // Earlier writers, this module's own among them, packed every row. For a

@@ -2,13 +2,11 @@
 // GraphicsMagick write pictures that the module loads, and read the
 // pictures the module saves. Each tool's own decoder is the reference.
 //
-// Where the tools' rules for row records differ from the module's, the
-// pictures are allowed to differ, and only there:
-// - rows of fewer than 8 bytes, which those tools store and expect
-//   unpacked (the module packs every row and reads every row packed);
-// - on saving, rows of 201 to 250 bytes, where those tools expect a
-//   two-byte count (from a rowBytes above 200 for indexed rows, from 3 or
-//   4 bytes a pixel for direct rows) and the module writes one byte.
+// Where the tools' rules for row records differ from QuickDraw's, which the
+// module follows, the pictures are allowed to differ, and only there: on
+// saving, rows of 201 to 250 bytes, where those tools expect a two-byte
+// count (from a rowBytes above 200 for indexed rows, from 3 or 4 bytes a
+// pixel for direct rows) and QuickDraw writes one byte up to 250.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,7 +69,7 @@ bool haveTool(const Tool& tool) {
 // The widths at which a picture may differ, by tool, depth and reason.
 using Exceptions = std::map<std::string, std::vector<int>>;
 
-void printExceptions(const Exceptions& exceptions) {
+void printExceptions(const Exceptions& exceptions, const char* label = "allowed difference") {
   for (const auto& [what, widths] : exceptions) {
     std::string ranges;
     for (size_t i = 0; i < widths.size(); ++i) {
@@ -81,7 +79,7 @@ void printExceptions(const Exceptions& exceptions) {
       if (j > i) ranges += "-" + std::to_string(widths[j]);
       i = j;
     }
-    std::printf("allowed difference: %s: widths %s\n", what.c_str(), ranges.c_str());
+    std::printf("%s: %s: widths %s\n", label, what.c_str(), ranges.c_str());
   }
 }
 
@@ -164,8 +162,11 @@ RgbImage sourceImage(int width, int height, int colours, uint32_t seed) {
   return image;
 }
 
+// The tools' pictures load to the pixels they were written from; the
+// tools' own decodes of them are printed where they differ (both tools read
+// rows of fewer than 8 bytes unpacked, although they write them packed).
 TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
-  Exceptions exceptions;
+  Exceptions toolsOwnReadings;
   for (const Tool& tool : kTools) {
     if (!haveTool(tool)) GTEST_SKIP() << tool.name << " is not installed";
     for (int depth : {8, 24}) {
@@ -176,6 +177,7 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
       // 8-bit pictures from 8-bit BMPs, which the tools keep as palette
       // images; 24-bit ones from PPMs.
       const char* sourceType = depth == 8 ? "bmp" : "ppm";
+      std::map<int, RgbImage> expected;
       for (int width : testWidths()) {
         const std::string path =
             (sources / ("w" + std::to_string(width) + "." + sourceType)).string();
@@ -186,12 +188,17 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
             palette.push_back({c[0], c[1], c[2]});
           }
           Bytes indices = randomBytes(size_t(width) * 5, uint32_t(width));
+          RgbImage image{width, 5, {}};
           for (size_t i = 0; i < indices.size(); ++i) {
             indices[i] = (i / 7) % 3 == 0 ? uint8_t(i / size_t(width)) : uint8_t(indices[i] % 200);
+            const auto& c = palette[indices[i]];
+            image.pixels.insert(image.pixels.end(), c.begin(), c.end());
           }
           writeIndexedBmp(path, width, 5, palette, indices);
+          expected[width] = image;
         } else {
-          writePpm(path, sourceImage(width, 5, 0, uint32_t(width)));
+          expected[width] = sourceImage(width, 5, 0, uint32_t(width));
+          writePpm(path, expected[width]);
         }
       }
       tool.convertAll(sources, sourceType, picts, "pict",
@@ -200,33 +207,28 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
       int mismatches = 0;
       for (int width : testWidths()) {
         const std::string name = "w" + std::to_string(width);
-        RgbImage reference;
-        if (!readPnm((decoded / (name + ".ppm")).string(), &reference)) {
-          exceptions[tag + ": the tool cannot read its own picture"].push_back(width);
-          continue;
-        }
+        const RgbImage& source = expected[width];
         RgbImage loaded;
         int loadedDepth = 0;
         const bool ok = loadWithModule(picts / (name + ".pict"), &loaded, &loadedDepth);
-        const bool same = ok && loaded.width == reference.width &&
-                          loaded.height == reference.height && loaded.pixels == reference.pixels;
-        if (!same) {
-          // The tools store rows of fewer than 8 bytes unpacked.
-          const int64_t rowBytes = unpackedRowBytes(width, depth);
-          if (rowBytes < 8) {
-            exceptions[tag + ": rows of fewer than 8 bytes are stored unpacked"].push_back(width);
-          } else if (++mismatches <= 5) {
-            ADD_FAILURE() << tag << " width " << width
-                          << (ok ? ": pixels differ" : ": load failed");
-          }
+        const bool same = ok && loaded.width == source.width && loaded.height == source.height &&
+                          loaded.pixels == source.pixels;
+        if (!same && ++mismatches <= 5) {
+          ADD_FAILURE() << tag << " width " << width << (ok ? ": pixels differ" : ": load failed");
         }
         if (ok) {
           EXPECT_EQ(loadedDepth, depth) << tag << " width " << width;
         }
+        RgbImage toolsOwn;
+        if (!readPnm((decoded / (name + ".ppm")).string(), &toolsOwn)) {
+          toolsOwnReadings[tag + ": the tool cannot read its own picture"].push_back(width);
+        } else if (toolsOwn.pixels != source.pixels) {
+          toolsOwnReadings[tag + ": the tool misreads its own picture"].push_back(width);
+        }
       }
     }
   }
-  printExceptions(exceptions);
+  printExceptions(toolsOwnReadings, "noted");
 }
 
 struct SaveCase {
@@ -236,16 +238,12 @@ struct SaveCase {
 
 // The reference tools' own rules, where they differ from the module's:
 // the reason a saved picture may be read otherwise, or nullptr.
-const char* toolsReadOtherwise(const Tool& tool, int depth, int width, const Bytes& file) {
+const char* toolsReadOtherwise(int depth, int width) {
   const int64_t rowBytes = unpackedRowBytes(width, depth);
-  if (rowBytes < 8) return "rows of fewer than 8 bytes are expected unpacked";
   const bool twoByteCountExpected = depth == 24
                                         ? 3 * int64_t{width} <= 250 && 4 * int64_t{width} > 200
                                         : rowBytes > 200 && rowBytes <= 250;
   if (twoByteCountExpected) return "a two-byte count is expected from 201 bytes on";
-  // GraphicsMagick aligns every opcode to an even offset; the module writes
-  // OpEndPic directly after the last row record.
-  if (tool.graphicsMagick && (file.size() - 2) % 2 == 1) return "OpEndPic at an odd offset";
   return nullptr;
 }
 
@@ -258,7 +256,6 @@ TEST_F(Interop, PicturesSavedByTheModuleAreReadByOtherTools) {
       const fs::path picts = dir(tag + "-saved");
       const fs::path decoded = dir(tag + "-read");
       std::map<int, RgbImage> expected;
-      std::map<int, Bytes> files;
       for (int width : testWidths()) {
         TestKernel kernel;
         SaveHost host(kernel);
@@ -295,7 +292,6 @@ TEST_F(Interop, PicturesSavedByTheModuleAreReadByOtherTools) {
         const std::string name = "w" + std::to_string(width);
         ASSERT_EQ(host.save(name, c.depth), FLT_OK);
         writeFileBytes((picts / (name + ".pict")).string(), kernel.file(name));
-        files[width] = kernel.file(name);
         expected[width] = image;
       }
       tool.convertAll(picts, "pict", decoded, "ppm", "-depth 8");
@@ -306,7 +302,7 @@ TEST_F(Interop, PicturesSavedByTheModuleAreReadByOtherTools) {
         const bool ok = readPnm((decoded / (name + ".ppm")).string(), &read);
         const bool same = ok && read.width == width && read.pixels == expected[width].pixels;
         if (same) continue;
-        if (const char* reason = toolsReadOtherwise(tool, c.depth, width, files[width])) {
+        if (const char* reason = toolsReadOtherwise(c.depth, width)) {
           exceptions[tag + ": " + reason].push_back(width);
         } else if (++mismatches <= 5) {
           ADD_FAILURE() << tag << " width " << width << (ok ? ": pixels differ" : ": not read");
