@@ -98,7 +98,7 @@ void appendMap(PictBuilder& pict, const TestMap& map) {
   pict.u16(0);  // srcCopy
   if (map.maskRegion) {
     // A region of two scan lines: not a rectangle.
-    pict.u16(28);
+    pict.u16(26);
     rect(pict, map.dst);
     pict.u16(uint16_t(map.dst.top)).u16(uint16_t(map.dst.left)).u16(uint16_t(map.dst.right)).u16(0x7FFF);
     pict.u16(uint16_t(map.dst.bottom)).u16(uint16_t(map.dst.left)).u16(uint16_t(map.dst.right)).u16(0x7FFF);
