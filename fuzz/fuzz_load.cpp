@@ -75,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host = nullptr;
 
   require(result <= FLT_OK, "a result code");
+  // Each delivered row is a canvas row (checked in the callback); a load
+  // that succeeds delivers every row of the canvas, once.
+  require(result != FLT_OK || fuzz.rows == fuzz.info.height, "every canvas row on success");
   require(kernel.balanced(), "every handle closed and every block freed once");
   require(kernel.loadReleasedInOrder(), "the file closed, then the buffers freed in order");
   return 0;

@@ -9,7 +9,10 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 load=$here/corpus/fuzz_load
-rm -f "$load"/* "$here"/corpus/fuzz_save/* "$here"/corpus/fuzz_packbits/*
+# The record-* seeds (each kind of pixel-data record, built by the tests'
+# picture builder) are kept.
+find "$load" -type f ! -name 'record-*' -delete
+rm -f "$here"/corpus/fuzz_save/* "$here"/corpus/fuzz_packbits/*
 # Three option bytes follow each picture: read buffer size, entry depth,
 # initialised bitmap.
 with_options() { cat "$1"; printf '%b' "$2"; }
