@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "filter/pictfilter.h"
-#include "fuzz/fuzz_invariant.h"
 #include "filter/row_geometry.h"
+#include "fuzz/fuzz_invariant.h"
 #include "tests/support/test_kernel.h"
 
 namespace {
@@ -20,7 +20,6 @@ struct FuzzHost {
 
 thread_local FuzzHost* host = nullptr;
 
-
 int32_t FLT_CALLEE_CLEANS fileInfo(const char*, FileInfo* info) {
   std::memcpy(info, &host->info, sizeof *info);
   return 1;
@@ -29,7 +28,8 @@ int32_t FLT_CALLEE_CLEANS fileInfo(const char*, FileInfo* info) {
 int32_t FLT_CALLER_CLEANS row(BitmapDescriptor*, const uint8_t* bytes, int32_t rowCount, uint32_t) {
   require(rowCount == 1, "one row a call");
   require(++host->rows <= host->info.height, "no more rows than the height");
-  require(host->kernel->insideBlock(bytes, host->rowBytes), "the row lies inside the module's buffers");
+  require(host->kernel->insideBlock(bytes, host->rowBytes),
+          "the row lies inside the module's buffers");
   // Touch every byte, so that the sanitizer sees a read of anything stale.
   volatile uint8_t sum = 0;
   for (size_t i = 0; i < host->rowBytes; ++i) sum = uint8_t(sum + bytes[i]);
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (described != FLT_OK) return 0;
 
   const int32_t depth = fuzz.info.bitsPerPixel;
-  const int64_t rowBytes = depth == 24 ? 3 * int64_t{fuzz.info.width} : unpackedRowBytes(fuzz.info.width, depth);
+  const int64_t rowBytes =
+      depth == 24 ? 3 * int64_t{fuzz.info.width} : unpackedRowBytes(fuzz.info.width, depth);
   fuzz.rowBytes = rowBytes > 0 ? size_t(rowBytes) : 0;
   host = &fuzz;
 

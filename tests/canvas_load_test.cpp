@@ -98,7 +98,9 @@ TEST(CanvasLoad, EveryMapIsReadByItsOwnGeometry) {
   };
   std::vector<Case> cases;
   // A direct map one column wider than its source rectangle.
-  cases.push_back({"wider bounds", 24, {0, 0, 6, 269},
+  cases.push_back({"wider bounds",
+                   24,
+                   {0, 0, 6, 269},
                    {noiseMap(24, {0, 0, 6, 270}, {0, 0, 6, 269}, {0, 0, 6, 269}, 1)}});
   // An 8-bit map placed inside a larger frame whose colours hold white.
   TestMap inside = noiseMap(8, {0, 0, 17, 36}, {0, 0, 17, 36}, {5, 3, 22, 39}, 2);
@@ -115,22 +117,28 @@ TEST(CanvasLoad, EveryMapIsReadByItsOwnGeometry) {
     }
     cases.push_back({"tiles", depth, {10, 20, 31, 62}, tiles});
     // A srcRect that selects columns inside wider bounds, at an offset.
-    cases.push_back({"srcRect inside bounds", depth, {0, 0, 4, 9},
+    cases.push_back({"srcRect inside bounds",
+                     depth,
+                     {0, 0, 4, 9},
                      {noiseMap(depth, {0, -3, 4, 12}, {0, 2, 4, 11}, {0, 0, 4, 9}, 5)}});
   }
   // Bands scaled by factors that do not divide evenly: the first map gives
   // the picture a scale of 10/7 across and 5/4 down, the second is scaled
   // again to its place.
-  cases.push_back({"scaled bands", 8, {0, 0, 8, 7},
+  cases.push_back({"scaled bands",
+                   8,
+                   {0, 0, 8, 7},
                    {noiseMap(8, {0, 0, 5, 10}, {0, 0, 5, 10}, {0, 0, 4, 7}, 6),
                     noiseMap(8, {0, 0, 3, 6}, {0, 0, 3, 6}, {4, 0, 8, 7}, 7)}});
   // Overlapping maps, neither full width: the later paints over the earlier.
-  cases.push_back({"overlapping", 24, {0, 0, 9, 12},
+  cases.push_back({"overlapping",
+                   24,
+                   {0, 0, 9, 12},
                    {noiseMap(24, {0, 0, 6, 8}, {0, 0, 6, 8}, {0, 0, 6, 8}, 8),
                     noiseMap(24, {0, 0, 6, 8}, {0, 0, 6, 8}, {3, 4, 9, 12}, 9)}});
   // The picture ends before the canvas is full.
-  cases.push_back({"ends early", 8, {0, 0, 9, 5},
-                   {noiseMap(8, {0, 0, 4, 5}, {0, 0, 4, 5}, {0, 0, 4, 5}, 10)}});
+  cases.push_back(
+      {"ends early", 8, {0, 0, 9, 5}, {noiseMap(8, {0, 0, 4, 5}, {0, 0, 4, 5}, {0, 0, 4, 5}, 10)}});
   for (const Case& c : cases) {
     const TestRect space = c.frame;
     expectCanvas(picture(c.frame, c.maps), space, c.depth, c.maps, c.what);

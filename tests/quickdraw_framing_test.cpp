@@ -80,13 +80,13 @@ TEST(QuickDrawFraming, RowsUnder8BytesReadInBothForms) {
         const TestRect frame{0, 0, 3, width};
         TestMap map = noiseMap(depth, frame, frame, frame, uint32_t(width * 10 + depth));
         map.packShortRows = packed;
-        const std::string what = std::to_string(depth) + " bits, width " +
-                                 std::to_string(width) + (packed ? ", packed" : ", stored");
+        const std::string what = std::to_string(depth) + " bits, width " + std::to_string(width) +
+                                 (packed ? ", packed" : ", stored");
         // Two bands: the first ends where the second record starts.
         TestMap lower = map;
         lower.dst = {3, 0, 6, width};
-        expectLoads(picture({0, 0, 6, width}, {map, lower}), {0, 0, 6, width}, depth,
-                    {map, lower}, what);
+        expectLoads(picture({0, 0, 6, width}, {map, lower}), {0, 0, 6, width}, depth, {map, lower},
+                    what);
       }
     }
   }
@@ -127,11 +127,26 @@ TEST(QuickDrawFraming, OddLengthDataPolygonsAndPatternsBeforeAndBetweenMaps) {
   // A LongComment of 3 bytes and its pad byte; a polygon; a glyphState of
   // length 4; a dither pattern; TxFace and its pad byte.
   const Bytes before = PictBuilder()
-                           .u16(0x00A1).u16(100).u16(3).zeros(3).u8(0)
-                           .u16(0x0070).u16(18).zeros(16)
-                           .u16(0x002E).u16(4).zeros(4)
-                           .u16(0x0012).u16(2).zeros(8).u16(0xFFFF).u16(0).u16(0)
-                           .u16(0x0004).u8(1).u8(0)
+                           .u16(0x00A1)
+                           .u16(100)
+                           .u16(3)
+                           .zeros(3)
+                           .u8(0)
+                           .u16(0x0070)
+                           .u16(18)
+                           .zeros(16)
+                           .u16(0x002E)
+                           .u16(4)
+                           .zeros(4)
+                           .u16(0x0012)
+                           .u16(2)
+                           .zeros(8)
+                           .u16(0xFFFF)
+                           .u16(0)
+                           .u16(0)
+                           .u16(0x0004)
+                           .u8(1)
+                           .u8(0)
                            .build();
   const Bytes between = PictBuilder().u16(0x00A1).u16(7).u16(5).zeros(5).u8(0).build();
   const TestMap upper = noiseMap(8, {0, 0, 3, 9}, {0, 0, 3, 9}, {0, 0, 3, 9}, 1);
@@ -159,7 +174,7 @@ TEST(QuickDrawFraming, Version1PicturesHaveOneByteOpcodes) {
     appendMap(record, map);
     Bytes bytes = record.build();
     if (bytes.size() % 2 == 1 && bytes.back() == 0) bytes.pop_back();  // no alignment
-    bytes.erase(bytes.begin());  // the opcode's high byte: one-byte opcodes
+    bytes.erase(bytes.begin());                   // the opcode's high byte: one-byte opcodes
     if (map.bounds.right == 40) bytes[0] = 0x90;  // BitsRect
     pict.bytes(bytes);
   }
@@ -181,7 +196,8 @@ TEST(QuickDrawFraming, PicturesOfTheEarlierWriterLoadToTheSamePixels) {
     for (const Bytes& row : loaded.rows) {
       for (int x = 0; x < source.width; ++x) {
         if (depth == 24) {
-          pixels.insert(pixels.end(), {row[size_t(3 * x + 2)], row[size_t(3 * x + 1)], row[size_t(3 * x)]});
+          pixels.insert(pixels.end(),
+                        {row[size_t(3 * x + 2)], row[size_t(3 * x + 1)], row[size_t(3 * x)]});
           continue;
         }
         const int bit = x * depth;

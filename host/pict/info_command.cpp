@@ -6,11 +6,13 @@
 #include "host/pict/messages.h"
 #include "host/pict/pict_input.h"
 #include "host/pict/picture_probe.h"
+#include "host/pict/picture_resolution.h"
 
 namespace {
 
 std::string compressionName(const FileInfo& info) {
-  return std::string(info.compressionName, strnlen(info.compressionName, sizeof info.compressionName));
+  return std::string(info.compressionName,
+                     strnlen(info.compressionName, sizeof info.compressionName));
 }
 
 std::string jsonString(const std::string& text) {
@@ -46,6 +48,10 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     }
     const FileInfo& info = probe.info;
     if (!error.empty()) ++failures;
+    // Pictures at another resolution than the screen's are as many pixels
+    // as that resolution makes of their frame.
+    const PictureResolution resolution =
+        error.empty() ? readPictureResolution(file, !input.addedPreamble()) : PictureResolution{};
     if (json) {
       std::printf("%s\n  {\"file\": %s, ", i == 0 ? "" : ",", jsonString(file).c_str());
       if (!error.empty()) {
@@ -53,16 +59,19 @@ int runInfo(const std::vector<std::string>& files, bool json) {
       } else {
         std::printf(
             "\"width\": %d, \"height\": %d, \"bitsPerPixel\": %d, \"imageSize\": %d, "
-            "\"compression\": %s, \"preamble\": %s}",
+            "\"compression\": %s, \"preamble\": %s, \"resolution\": [%d, %d]}",
             info.width, info.height, info.bitsPerPixel, info.imageSize,
-            jsonString(compressionName(info)).c_str(), input.addedPreamble() ? "false" : "true");
+            jsonString(compressionName(info)).c_str(), input.addedPreamble() ? "false" : "true",
+            resolution.horizontal, resolution.vertical);
       }
     } else if (!error.empty()) {
       std::fprintf(stderr, "pict: %s: %s\n", file.c_str(), error.c_str());
     } else {
-      std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s\n", file.c_str(),
+      const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
+      std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),
                   info.width, info.height, info.bitsPerPixel, info.imageSize,
-                  compressionName(info).c_str(), input.addedPreamble() ? " (no preamble)" : "");
+                  compressionName(info).c_str(), dpi.c_str(),
+                  input.addedPreamble() ? " (no preamble)" : "");
     }
   }
   if (json) std::printf("\n]\n");

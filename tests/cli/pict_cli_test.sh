@@ -109,6 +109,11 @@ check "... to standard output" grep -q "usage: pict" out.txt
 check "version" status_is 0 "$pict" --version
 check "... names the tool" grep -q "^pict " out.txt
 check "info --json" bash -c "'$pict' info --json '$sample' | grep -q '\"bitsPerPixel\": 8'"
+scan="$(dirname "$sample")/../tests/fixtures/scan-300dpi.pict"
+check "a 300-dpi picture shows its resolution" \
+  bash -c "'$pict' info '$scan' | grep -q '12 x 9, 8 bits per pixel, .*, 300 dpi'"
+check "... in JSON too" bash -c "'$pict' info --json '$scan' | grep -q '\"resolution\": \[300, 300\]'"
+check "a 72-dpi picture does not" bash -c "! '$pict' info '$sample' | grep -q dpi"
 
 # Nothing is overwritten without --force.
 cp rgb.png keep.png

@@ -30,7 +30,10 @@ Bytes encodeRow(const TestMap& map, const std::vector<uint32_t>& values) {
 }
 
 PictBuilder& rect(PictBuilder& pict, TestRect r) {
-  return pict.u16(uint16_t(r.top)).u16(uint16_t(r.left)).u16(uint16_t(r.bottom)).u16(uint16_t(r.right));
+  return pict.u16(uint16_t(r.top))
+      .u16(uint16_t(r.left))
+      .u16(uint16_t(r.bottom))
+      .u16(uint16_t(r.right));
 }
 
 // floor(n * a / b + 1/2) for b > 0.
@@ -70,8 +73,8 @@ void appendMap(PictBuilder& pict, const TestMap& map) {
   const int rowBytes = rowBytesOf(map);
   const int width = map.bounds.right - map.bounds.left;
   const bool direct = map.depth > 8;
-  const uint16_t opcode = direct ? (map.maskRegion ? 0x009B : 0x009A)
-                                 : (map.maskRegion ? 0x0099 : 0x0098);
+  const uint16_t opcode =
+      direct ? (map.maskRegion ? 0x009B : 0x009A) : (map.maskRegion ? 0x0099 : 0x0098);
   pict.u16(opcode);
   if (map.bitmap) {
     pict.u16(uint16_t(rowBytes));
@@ -100,8 +103,14 @@ void appendMap(PictBuilder& pict, const TestMap& map) {
     // A region of two scan lines: not a rectangle.
     pict.u16(26);
     rect(pict, map.dst);
-    pict.u16(uint16_t(map.dst.top)).u16(uint16_t(map.dst.left)).u16(uint16_t(map.dst.right)).u16(0x7FFF);
-    pict.u16(uint16_t(map.dst.bottom)).u16(uint16_t(map.dst.left)).u16(uint16_t(map.dst.right)).u16(0x7FFF);
+    pict.u16(uint16_t(map.dst.top))
+        .u16(uint16_t(map.dst.left))
+        .u16(uint16_t(map.dst.right))
+        .u16(0x7FFF);
+    pict.u16(uint16_t(map.dst.bottom))
+        .u16(uint16_t(map.dst.left))
+        .u16(uint16_t(map.dst.right))
+        .u16(0x7FFF);
   }
   const bool stored = direct ? rowBytes < 8 : rowBytes < 8;
   for (const auto& values : map.pixels) {
@@ -143,7 +152,8 @@ std::vector<Bytes> paintCanvas(TestRect space, int depth, const std::vector<Test
       }
     }
   }
-  std::vector<std::vector<uint32_t>> canvas(size_t(height), std::vector<uint32_t>(size_t(width), white));
+  std::vector<std::vector<uint32_t>> canvas(size_t(height),
+                                            std::vector<uint32_t>(size_t(width), white));
   for (const TestMap& map : maps) {
     const int64_t top = roundHalfUp(map.dst.top - space.top, syS, syD);
     const int64_t bottom = roundHalfUp(map.dst.bottom - space.top, syS, syD);

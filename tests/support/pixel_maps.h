@@ -15,8 +15,8 @@ struct TestRect {
 };
 
 struct TestMap {
-  int depth = 8;     // 1 for a bitmap too
-  bool bitmap = false;   // a one-bit BitMap instead of a pixel map
+  int depth = 8;            // 1 for a bitmap too
+  bool bitmap = false;      // a one-bit BitMap instead of a pixel map
   bool maskRegion = false;  // the Rgn form, with a non-rectangular mask
   TestRect bounds{};
   TestRect src{};
