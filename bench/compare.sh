@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times pict against GraphicsMagick and ImageMagick on a 4000 x 3000
 # picture, whole process, side by side in one run: decode (PICT to PPM) at
-# 24 and 8 bits, and encode (PPM or palette PNG to PICT) at 24 and 8 bits.
+# 24 and 8 bits, of full-width bands and of tiles, and encode (PPM or
+# palette PNG to PICT) at 24 and 8 bits.
 # Prints the median of RUNS runs, the peak memory and the ratios.
 #
 # Usage: bench/compare.sh [RUNS] [WIDTHxHEIGHT]   (after a build: build/bin/pict)
@@ -24,7 +25,12 @@ gm convert photo.ppm -type TrueColor PICT:photo24.pict
 "$pict" convert --depth 8 photo.ppm module8.pict
 "$pict" convert module8.pict photo8.png
 gm convert photo8.png -type Palette PICT:photo8.pict
-ls -l photo24.pict photo8.pict | awk '{print "  " $9 ": " $5 " bytes"}' >&2
+# The same pixels stored in 500 x 500 tiles, and as full-width bands of
+# 500 rows, by the same simple writer.
+c++ -O2 -std=c++20 "$root/bench/make_tiled_pict.cpp" -o make_tiled_pict
+./make_tiled_pict photo.ppm tiles24.pict 500 500
+./make_tiled_pict photo.ppm bands24.pict "${size%x*}" 500
+ls -l photo24.pict photo8.pict tiles24.pict bands24.pict | awk '{print "  " $9 ": " $5 " bytes"}' >&2
 
 # measure NAME COMMAND...: median seconds and largest peak resident size
 # over the runs, as "seconds mebibytes".
@@ -60,6 +66,10 @@ row "decode 24-bit to PPM" "'$pict' convert photo24.pict out.ppm" "gm convert ph
   "convert photo24.pict out.ppm"
 row "decode 8-bit to PPM" "'$pict' convert photo8.pict out.ppm" "gm convert photo8.pict out.ppm" \
   "convert photo8.pict out.ppm"
+row "decode 24-bit bands" "'$pict' convert bands24.pict out.ppm" "gm convert bands24.pict out.ppm" \
+  "convert bands24.pict out.ppm"
+row "decode 24-bit tiles" "'$pict' convert tiles24.pict out.ppm" "gm convert tiles24.pict out.ppm" \
+  "convert tiles24.pict out.ppm"
 row "encode 24-bit from PPM" "'$pict' convert photo.ppm out.pict" \
   "gm convert photo.ppm -type TrueColor PICT:out.pict" "convert photo.ppm -type TrueColor PICT:out.pict"
 row "encode 8-bit from PNG" "'$pict' convert photo8.png out.pict" "gm convert photo8.png PICT:out.pict" \

@@ -168,12 +168,11 @@ inline void splitPlanes(const uint8_t* pixels, uint8_t* planes, int32_t width, b
   }
 }
 
-// Planes red, green, blue of `width` bytes each to pixels (blue, green, red).
-inline void interleavePlanes(const uint8_t* planes, int32_t width, uint8_t* pixels, bool shuffles) {
+// `width` pixels of three planes, wherever each lies, to pixels (blue,
+// green, red).
+inline void interleavePlaneSpans(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                                 int32_t width, uint8_t* pixels, bool shuffles) {
   using namespace plane_shuffle;
-  const uint8_t* red = planes;
-  const uint8_t* green = planes + width;
-  const uint8_t* blue = planes + 2 * int64_t{width};
   int32_t x = 0;
 #if defined(PICT_PLANE_SHUFFLE_SSSE3)
   if (shuffles) {
@@ -201,4 +200,10 @@ inline void interleavePlanes(const uint8_t* planes, int32_t width, uint8_t* pixe
     pixels[3 * int64_t{x} + 1] = green[x];
     pixels[3 * int64_t{x} + 2] = red[x];
   }
+}
+
+// Planes red, green, blue of `width` bytes each to pixels (blue, green, red).
+inline void interleavePlanes(const uint8_t* planes, int32_t width, uint8_t* pixels, bool shuffles) {
+  interleavePlaneSpans(planes, planes + width, planes + 2 * int64_t{width}, width, pixels,
+                       shuffles);
 }

@@ -114,7 +114,7 @@ int32_t CanvasDecoder::streamRows(const PixelRecord& record, const RecordLayout&
       interleavePlanes(row, canvas_.width, packed, shuffles_);
       delivered = packed;
     } else if (!asStored) {
-      placeRow(row, columns, canvas_.depth, canvas_.width, packed);
+      placeRow(row, columns, canvas_.depth, canvas_.width, packed, shuffles_);
       delivered = packed;
     }
     const int32_t accepted = deliver(delivered);
@@ -136,7 +136,7 @@ int32_t CanvasDecoder::paintRows(const PixelRecord& record, const RecordLayout& 
   auto paint = [&](int64_t target) {
     if (target >= delivered_ && target < bottom) {
       placeRow(row, columns, canvas_.depth, canvas_.width,
-               band + (target - delivered_) * canvas_.rowBytes);
+               band + (target - delivered_) * canvas_.rowBytes, shuffles_);
     }
   };
 

@@ -1,6 +1,9 @@
 #include "reader/row_placement.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "filter/plane_shuffle.h"
 
 namespace {
 
@@ -34,8 +37,44 @@ RowPlacement horizontalPlacement(const PixelRecord& record, const CanvasRect& pl
   return placement;
 }
 
+namespace {
+
+// An unscaled span at 8, 24 or 32 bits: the columns whose source pixels lie
+// inside the bounds move as blocks.
+bool placeUnscaledRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
+                      int32_t canvasWidth, uint8_t* canvasRow, bool shuffles) {
+  if (placement.span.sourceSize != placement.span.destinationSize || depth < 8) return false;
+  const int64_t width = placement.boundsWidth;
+  // Source column of canvas column x: x + shift.
+  const int64_t shift = placement.sourceOffset - placement.span.destinationStart;
+  const int64_t first = std::max(placement.firstColumn, -shift);
+  const int64_t end = std::min(placement.endColumn, width - shift);
+  if (first >= end) return true;
+  const auto count = static_cast<int32_t>(end - first);
+  const uint8_t* source = recordRow + first + shift;
+  switch (depth) {
+    case 8:
+      std::memcpy(canvasRow + first, source, size_t(count));
+      return true;
+    case 24:
+      interleavePlaneSpans(source, source + width, source + 2 * width, count, canvasRow + 3 * first,
+                           shuffles);
+      return true;
+    case 32:
+      for (int64_t plane = 0; plane < 4; ++plane) {
+        std::memcpy(canvasRow + plane * canvasWidth + first, source + plane * width, size_t(count));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
-              int32_t canvasWidth, uint8_t* canvasRow) {
+              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles) {
+  if (placeUnscaledRow(recordRow, placement, depth, canvasWidth, canvasRow, shuffles)) return;
   const int64_t width = placement.boundsWidth;
   const int64_t planes = depth == 32 ? 4 : 3;
   for (int64_t x = placement.firstColumn; x < placement.endColumn; ++x) {

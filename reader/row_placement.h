@@ -41,6 +41,7 @@ RowPlacement horizontalPlacement(const PixelRecord& record, const CanvasRect& pl
                                  int64_t canvasWidth);
 
 // Paints the placement's columns of `canvasRow` from `recordRow`. Source
-// pixels outside the bounds leave the canvas as it is.
+// pixels outside the bounds leave the canvas as it is. `shuffles`: the
+// processor's byte shuffles may be used for 24-bit rows.
 void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
-              int32_t canvasWidth, uint8_t* canvasRow);
+              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles);
