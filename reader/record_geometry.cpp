@@ -2,22 +2,14 @@
 
 #include <algorithm>
 
+#include "filter/row_geometry.h"
+
 int64_t recordRowBytes(const PixelRecord& record, int32_t depth) {
   const int64_t width = record.bounds.width();
   if (width <= 0) return -1;
-  switch (depth) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-      return (width * depth + 7) / 8;
-    case 24:
-      return 3 * width;
-    case 32:
-      return 4 * width;
-    default:
-      return -1;
-  }
+  // Two bits a pixel has no canvas layout, but its maps can be passed over.
+  if (depth == 2) return (width + 3) / 4;
+  return unpackedRowBytes(width, depth);
 }
 
 RecordBuffers recordBuffers(const RowForm& form, int64_t canvasRowBytes) {

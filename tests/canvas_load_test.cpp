@@ -14,25 +14,10 @@
 
 namespace {
 
-struct Loaded {
-  int32_t info = 0;
-  int32_t result = 0;
-  FileInfo fileInfo{};
-  std::vector<Bytes> rows;
-};
+using Loaded = HostLoad;
 
 Loaded load(const Bytes& file, int32_t readBufferSize = 4096) {
-  TestKernel kernel;
-  kernel.setFile("p", file);
-  Loaded loaded;
-  loaded.info = describeFile(kernel, "p", &loaded.fileInfo);
-  LoadHost host(kernel);
-  host.bitmap.bitsPerPixel = loaded.fileInfo.bitsPerPixel;
-  loaded.result = host.load("p", readBufferSize);
-  loaded.rows = host.rows;
-  EXPECT_TRUE(kernel.balanced());
-  EXPECT_TRUE(kernel.loadReleasedInOrder());
-  return loaded;
+  return loadAsHost(file, readBufferSize);
 }
 
 Bytes picture(TestRect frame, const std::vector<TestMap>& maps) {

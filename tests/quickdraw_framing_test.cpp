@@ -14,27 +14,10 @@
 
 namespace {
 
-struct Loaded {
-  int32_t info = 0;
-  int32_t result = 0;
-  FileInfo fileInfo{};
-  std::vector<Bytes> rows;
-  BitmapDescriptor bitmap{};
-};
+using Loaded = HostLoad;
 
-Loaded load(const Bytes& file) {
-  TestKernel kernel;
-  kernel.setFile("p", file);
-  Loaded loaded;
-  loaded.info = describeFile(kernel, "p", &loaded.fileInfo);
-  LoadHost host(kernel);
-  host.bitmap.bitsPerPixel = loaded.fileInfo.bitsPerPixel;
-  loaded.result = host.load("p");
-  loaded.rows = host.rows;
-  loaded.bitmap = host.bitmap;
-  EXPECT_TRUE(kernel.balanced());
-  EXPECT_TRUE(kernel.loadReleasedInOrder());
-  return loaded;
+Loaded load(const Bytes& file, int32_t readBufferSize = 4096) {
+  return loadAsHost(file, readBufferSize);
 }
 
 // `before` opcodes, then the maps, each followed by `between`.

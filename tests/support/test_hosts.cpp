@@ -150,3 +150,18 @@ int32_t FLT_CALLER_CLEANS SaveHost::release(BitmapDescriptor* bitmap, BitmapDesc
   ++host.releaseCalls;
   return 0;
 }
+
+HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize) {
+  TestKernel kernel;
+  kernel.setFile("p", file);
+  HostLoad loaded;
+  loaded.info = describeFile(kernel, "p", &loaded.fileInfo);
+  LoadHost host(kernel);
+  host.bitmap.bitsPerPixel = loaded.fileInfo.bitsPerPixel;
+  loaded.result = host.load("p", readBufferSize);
+  loaded.rows = host.rows;
+  loaded.bitmap = host.bitmap;
+  EXPECT_TRUE(kernel.balanced());
+  EXPECT_TRUE(kernel.loadReleasedInOrder());
+  return loaded;
+}

@@ -79,3 +79,15 @@ class SaveHost {
   int32_t bitsPerPixel_ = 0;
   Bytes rowBuffer_;
 };
+
+// fltInfo, then fltLoad with its FileInfo and a bitmap of the picture's
+// depth, as a host does; the kernel is checked balanced and released in
+// order.
+struct HostLoad {
+  int32_t info = 0;
+  int32_t result = 0;
+  FileInfo fileInfo{};
+  std::vector<Bytes> rows;
+  BitmapDescriptor bitmap{};
+};
+HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize = 4096);
