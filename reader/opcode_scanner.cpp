@@ -13,10 +13,6 @@ namespace {
 constexpr uint16_t kPixelMapFlag = 0x8000;
 constexpr uint16_t kRowBytesMask = 0x3FFF;
 
-Rect readRect(const uint8_t* bytes) {
-  return {readS16(bytes), readS16(bytes + 2), readS16(bytes + 4), readS16(bytes + 6)};
-}
-
 bool isRegionForm(uint16_t opcode) {
   return opcode == 0x0091 || opcode == 0x0099 || opcode == 0x009B;
 }

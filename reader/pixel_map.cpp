@@ -7,10 +7,6 @@ namespace {
 
 constexpr int32_t kColorSpecSize = 8;
 
-Rect readRect(const uint8_t* bytes) {
-  return {readS16(bytes), readS16(bytes + 2), readS16(bytes + 4), readS16(bytes + 6)};
-}
-
 // srcRect and dstRect, then the transfer mode, which the load does not use,
 // and for BitsRgn, PackBitsRgn and DirectBitsRgn the mask region: its size
 // (counting its own two bytes) and its data. The mask is not applied.

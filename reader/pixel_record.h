@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "filter/big_endian.h"
+
 // A QuickDraw rectangle; the file holds signed 16-bit values, kept wider
 // here so that sizes and offsets cannot overflow.
 struct Rect {
@@ -16,6 +18,11 @@ struct Rect {
   int32_t width() const { return right - left; }
   int32_t height() const { return bottom - top; }
 };
+
+// A rectangle as the file stores it: top, left, bottom, right, big-endian.
+inline Rect readRect(const uint8_t* bytes) {
+  return {readS16(bytes), readS16(bytes + 2), readS16(bytes + 4), readS16(bytes + 6)};
+}
 
 enum class RecordKind : uint8_t {
   Bitmap,      // one-bit BitMap: rowBytes bit 15 clear, no pixel-map fields
