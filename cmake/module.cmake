@@ -46,7 +46,13 @@ if(NOT WIN32)
   # Exports the three entry points and nothing else; the kernel services
   # stay undefined for the loading process to supply.
   add_library(pictfilter SHARED $<TARGET_OBJECTS:pictfilter_objects>)
-  target_include_directories(pictfilter PUBLIC ${PROJECT_SOURCE_DIR})
+  # Hosts see the public header; they must export the nine kernel services
+  # from their executable for the module to find them.
+  target_include_directories(pictfilter INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:include>)
+  set_target_properties(pictfilter PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    INTERFACE_LINK_OPTIONS "-Wl,--export-dynamic")
   target_link_options(pictfilter PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/filter/pictfilter.map
     -static-libstdc++ -static-libgcc)

@@ -22,7 +22,8 @@ bool FilterLibrary::open(const std::string& executablePath, std::string* error) 
   // path, no setting from the environment.
   const std::filesystem::path directory = executableDirectory(executablePath);
   const std::vector<std::filesystem::path> candidates = {
-      directory / "../lib/libpictfilter.so", directory / "libpictfilter.so"};
+      directory / PICT_MODULE_DIR / PICT_MODULE_NAME, directory / "../lib" / PICT_MODULE_NAME,
+      directory / PICT_MODULE_NAME};
   std::string tried;
   for (const auto& candidate : candidates) {
     if (!std::filesystem::exists(candidate)) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and uses it as its users would:
+# the example host built with find_package(pictfilter) and with pkg-config
+# and run on the sample, the installed pict run from another directory, the
+# man page rendered and in step with --help.
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR SAMPLE_PICT
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+sample=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/pict lib/libpictfilter.so.1.0.0 include/pictfilter/pictfilter.h \
+  lib/pkgconfig/pictfilter.pc lib/cmake/pictfilter/pictfilterConfig.cmake \
+  share/man/man1/pict.1 share/bash-completion/completions/pict share/doc/pictfilter/README.md; do
+  [ -e "$prefix/$file" ] || fail "$file is not installed"
+done
+soname=$(objdump -p "$prefix/lib/libpictfilter.so.1.0.0" | awk '$1 == "SONAME" {print $2}')
+[ "$soname" = libpictfilter.so.1 ] || fail "SONAME is '$soname'"
+
+# The example, both ways.
+expect_example() {
+  "$1" "$sample" > "$work/example.txt" || fail "$2: the example failed"
+  grep -q ': 320 x 200, 8 bits per pixel, image size 64000 bytes, Run Length' "$work/example.txt" \
+    || fail "$2: fltInfo output"
+  grep -q '^first row: #' "$work/example.txt" || fail "$2: first row"
+  grep -q '^fltLoad: 1, 200 rows' "$work/example.txt" || fail "$2: fltLoad"
+}
+cmake -S "$source/examples" -B "$work/by-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/by-cmake" >/dev/null
+expect_example "$work/by-cmake/print_picture" "find_package"
+
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+libdir=$(pkg-config --variable=libdir pictfilter)
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Wextra -Werror "$source/examples/print_picture.c" \
+  $(pkg-config --cflags --libs pictfilter) -Wl,-rpath,"$libdir" -o "$work/by-pkg-config"
+expect_example "$work/by-pkg-config" "pkg-config"
+[ "$(pkg-config --modversion pictfilter)" = "$("$prefix/bin/pict" --version | cut -d' ' -f2)" ] \
+  || fail "the package and pict disagree on the version"
+
+# The installed pict, from another directory, finds the installed module.
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && "$prefix/bin/pict" info "$sample" > info.txt) || fail "installed pict info"
+grep -q '320 x 200, 8 bits per pixel' "$work/elsewhere/info.txt" || fail "installed pict info output"
+(cd "$work/elsewhere" && "$prefix/bin/pict" convert "$sample" sample.png) || fail "installed pict convert"
+mv "$build/lib" "$build/lib.away"
+trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXIT
+(cd "$work/elsewhere" && "$prefix/bin/pict" info "$sample" >/dev/null) \
+  || fail "installed pict needs the build tree"
+mv "$build/lib.away" "$build/lib"
+
+# The man page renders and names every option --help names.
+MANPAGER=cat MANWIDTH=80 man -l "$prefix/share/man/man1/pict.1" > "$work/man.txt" 2>/dev/null \
+  || fail "man -l"
+grep -q 'pict - read, write and convert PICT' "$work/man.txt" || fail "man page NAME"
+for option in $("$prefix/bin/pict" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+  grep -q -- "$option" "$work/man.txt" || fail "the man page lacks $option"
+done
+echo "installed tree, example host (find_package and pkg-config), pict and man page: all good"
