@@ -1,35 +1,80 @@
 # What `cmake --install` puts in place: pict, the module with its SONAME,
 # the public header, pkg-config and CMake packages for host developers, the
 # man page, the bash completion and the documents.
+#
+# Install components are the Debian packages (cmake/package.cmake): pict
+# (the command), libpictfilter1 (the module) and libpictfilter-dev (what
+# host developers build with). Files only the packages hold (compressed man
+# page, per-package copyright and changelog) are left out of a plain
+# install; files only a plain install holds are in the component "tree".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS pictfilter EXPORT pictfilterTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+          NAMELINK_COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/pictfilter/pictfilter.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictfilter)
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictfilter COMPONENT development)
 if(TARGET pict)
-  install(TARGETS pict RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS pict RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 # CMake: find_package(pictfilter) gives pictfilter::pictfilter.
 set(PICT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pictfilter)
-install(EXPORT pictfilterTargets NAMESPACE pictfilter:: DESTINATION ${PICT_CMAKE_DIR})
+install(EXPORT pictfilterTargets NAMESPACE pictfilter:: DESTINATION ${PICT_CMAKE_DIR}
+  COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/pictfilterConfig.cmake.in
   ${CMAKE_BINARY_DIR}/pictfilterConfig.cmake INSTALL_DESTINATION ${PICT_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/pictfilterConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/pictfilterConfig.cmake
-  ${CMAKE_BINARY_DIR}/pictfilterConfigVersion.cmake DESTINATION ${PICT_CMAKE_DIR})
+  ${CMAKE_BINARY_DIR}/pictfilterConfigVersion.cmake DESTINATION ${PICT_CMAKE_DIR}
+  COMPONENT development)
 
 # pkg-config, relocatable: the prefix is found from the .pc file's place.
 set(PICT_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH PICT_PKGCONFIG_TO_PREFIX /prefix/${PICT_PKGCONFIG_DIR} /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/pictfilter.pc.in ${CMAKE_BINARY_DIR}/pictfilter.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/pictfilter.pc DESTINATION ${PICT_PKGCONFIG_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/pictfilter.pc DESTINATION ${PICT_PKGCONFIG_DIR}
+  COMPONENT development)
 
-install(FILES ${PROJECT_SOURCE_DIR}/doc/pict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/host/pict/pict.bash-completion
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pict)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pict
+  COMPONENT runtime)
+
+# A plain install: the man page as it is, the documents in one place.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/pict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT tree)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-  ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tree)
+
+# The packages: the man page and each package's changelog compressed, as
+# Debian has them, made at build time.
+find_program(PICT_GZIP gzip REQUIRED)
+set(PICT_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)
+configure_file(${PROJECT_SOURCE_DIR}/doc/changelog.Debian.in ${PICT_PACKAGE_FILES}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${PICT_PACKAGE_FILES}/pict.1.gz ${PICT_PACKAGE_FILES}/changelog.gz
+  COMMAND ${PICT_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/doc/pict.1 > ${PICT_PACKAGE_FILES}/pict.1.gz
+  COMMAND ${PICT_GZIP} -9n -c ${PICT_PACKAGE_FILES}/changelog > ${PICT_PACKAGE_FILES}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/pict.1 ${PICT_PACKAGE_FILES}/changelog
+  COMMENT "Compressed man page and changelog for the packages")
+add_custom_target(package_files ALL DEPENDS ${PICT_PACKAGE_FILES}/pict.1.gz
+  ${PICT_PACKAGE_FILES}/changelog.gz)
+install(FILES ${PICT_PACKAGE_FILES}/pict.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT runtime EXCLUDE_FROM_ALL)
+foreach(package IN ITEMS runtime:pict library:libpictfilter1 development:libpictfilter-dev)
+  string(REPLACE ":" ";" parts ${package})
+  list(GET parts 0 component)
+  list(GET parts 1 name)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PICT_PACKAGE_FILES}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+foreach(package IN ITEMS development:libpictfilter-dev library:libpictfilter1)
+  string(REPLACE ":" ";" parts ${package})
+  list(GET parts 0 component)
+  list(GET parts 1 name)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/${name}.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${name}
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()

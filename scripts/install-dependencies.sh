@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config binutils time bc
+  build-essential cmake ninja-build pkg-config binutils time bc dpkg-dev man-db lintian
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libimagequant-dev
   clang libclang-rt-14-dev

@@ -28,6 +28,12 @@ cmake --build build/win32 -j "$jobs"
 echo "== plain build, with the Win32 host under Wine"
 build_and_test build -DCMAKE_BUILD_TYPE=Release -DPICT_WIN32_BUILD="$PWD/build/win32"
 
+echo "== packages: the Debian package and the kit for Windows hosts"
+rm -f build/*.deb
+(cd build && cpack -G DEB >/dev/null)
+bash tests/package/check_deb.sh build samples/sample.pict
+bash tests/package/check_win32_kit.sh build/win32/pictfilter-*-win32.zip build/win32/bin/pictfilter.dll
+
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT_SANITIZE=ON
