@@ -42,8 +42,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/host/pict/pict.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pict
   COMPONENT runtime)
 
+# The man page carries the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/doc/pict.1.in ${CMAKE_BINARY_DIR}/package-files/pict.1 @ONLY)
+
 # A plain install: the man page as it is, the documents in one place.
-install(FILES ${PROJECT_SOURCE_DIR}/doc/pict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+install(FILES ${CMAKE_BINARY_DIR}/package-files/pict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT tree)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tree)
@@ -55,9 +58,9 @@ set(PICT_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)
 configure_file(${PROJECT_SOURCE_DIR}/doc/changelog.Debian.in ${PICT_PACKAGE_FILES}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${PICT_PACKAGE_FILES}/pict.1.gz ${PICT_PACKAGE_FILES}/changelog.gz
-  COMMAND ${PICT_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/doc/pict.1 > ${PICT_PACKAGE_FILES}/pict.1.gz
+  COMMAND ${PICT_GZIP} -9n -c ${PICT_PACKAGE_FILES}/pict.1 > ${PICT_PACKAGE_FILES}/pict.1.gz
   COMMAND ${PICT_GZIP} -9n -c ${PICT_PACKAGE_FILES}/changelog > ${PICT_PACKAGE_FILES}/changelog.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/pict.1 ${PICT_PACKAGE_FILES}/changelog
+  DEPENDS ${PICT_PACKAGE_FILES}/pict.1 ${PICT_PACKAGE_FILES}/changelog
   COMMENT "Compressed man page and changelog for the packages")
 add_custom_target(package_files ALL DEPENDS ${PICT_PACKAGE_FILES}/pict.1.gz
   ${PICT_PACKAGE_FILES}/changelog.gz)
