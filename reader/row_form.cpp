@@ -70,9 +70,11 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
   form.unpackedBytes = unpackedBytes;
   form.storedBytes = directLayout ? unpackedBytes : record.rowBytes;
   // A direct map's rowBytes counts four bytes a pixel and runs out of its
-  // 14 bits on wide pictures: its planes decide.
+  // 14 bits on wide pictures: its planes decide. An indexed map's field can
+  // run out too (writers that allow 15 bits put the width's bit 14 there):
+  // a field below 8 under bounds whose rows are longer is such a field.
   form.stored =
-      directLayout ? unpackedBytes < kShortestPackedRow : record.rowBytes < kShortestPackedRow;
+      unpackedBytes < kShortestPackedRow && (directLayout || record.rowBytes < kShortestPackedRow);
   return form;
 }
 

@@ -111,8 +111,9 @@ TEST(RoundTrip, LargeWidthsAndFewColours) {
   struct Case {
     int depth, width, height, colors;
   };
-  for (const Case c : {Case{1, 32767, 3, 2}, Case{4, 9999, 3, 7}, Case{8, 32767, 2, 256},
-                       Case{8, 4001, 5, 1}, Case{24, 8191, 3, 0}, Case{24, 1334, 9, 0}}) {
+  for (const Case c :
+       {Case{1, 32767, 3, 2}, Case{4, 9999, 3, 7}, Case{8, 32767, 2, 256}, Case{8, 4001, 5, 1},
+        Case{8, 16387, 3, 5}, Case{24, 8191, 3, 0}, Case{24, 1334, 9, 0}}) {
     const auto bytes = size_t(c.depth == 24 ? 3 * c.width : unpackedRowBytes(c.width, c.depth));
     const auto rows = rowsFor(bytes, c.height, uint32_t(c.width));
     const Trip trip = roundTrip(c.depth, c.width, rows, c.colors);
