@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32
   imagemagick graphicsmagick netpbm
+  jq parallel
 )
 
 as_root=()

@@ -3,10 +3,18 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "host/pict/pict_input.h"
+#include "host/pict/picture_probe.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,25 +26,31 @@ class Progress {
     std::lock_guard lock(mutex_);
     clearBar();
     std::fprintf(stderr, "pict: %s: %s\n", job.input.c_str(), error.c_str());
-    ++failures_;
     drawBar();
   }
 
-  void done() {
+  void done(const char* status) {
     std::lock_guard lock(mutex_);
     ++done_;
+    if (status == kFailed) ++totals_.failed;
+    if (status == kSkipped) ++totals_.skipped;
+    if (status == kConverted) ++totals_.converted;
     drawBar();
   }
 
-  void finish() {
+  BatchTotals finish() {
     std::lock_guard lock(mutex_);
     clearBar();
-    std::fprintf(stderr, "pict: converted %zu of %zu files", total_ - failures_, total_);
-    if (failures_ > 0) std::fprintf(stderr, ", %zu failed", failures_);
+    std::fprintf(stderr, "pict: converted %zu of %zu files", totals_.converted, total_);
+    if (totals_.skipped > 0) std::fprintf(stderr, ", %zu skipped", totals_.skipped);
+    if (totals_.failed > 0) std::fprintf(stderr, ", %zu failed", totals_.failed);
     std::fprintf(stderr, "\n");
+    return totals_;
   }
 
-  size_t failures() const { return failures_; }
+  static constexpr const char* kConverted = "converted";
+  static constexpr const char* kSkipped = "skipped";
+  static constexpr const char* kFailed = "failed";
 
  private:
   void clearBar() {
@@ -49,34 +63,84 @@ class Progress {
     std::string bar(filled, '#');
     bar.resize(kWidth, '.');
     std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
-    if (failures_ > 0) std::fprintf(stderr, " (%zu failed)", failures_);
+    if (totals_.failed > 0) std::fprintf(stderr, " (%zu failed)", totals_.failed);
     std::fflush(stderr);
   }
 
   std::mutex mutex_;
   size_t total_;
   size_t done_ = 0;
-  size_t failures_ = 0;
+  BatchTotals totals_;
   bool terminal_;
 };
 
+uint64_t sizeOf(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : uint64_t(size);
+}
+
+// The PICT side of a conversion, as fltInfo describes it: the input, or
+// the picture written.
+void describePictSide(const ConvertJob& job, const char* status, ReportEntry* entry) {
+  std::string path;
+  if (job.inputFormat == Format::Pict) {
+    path = job.input;
+  } else if (job.outputFormat == Format::Pict && status != Progress::kFailed) {
+    path = job.output;
+  } else {
+    return;
+  }
+  PictInput input;
+  std::string error;
+  if (!input.open(path, &error)) return;
+  const PictureProbe probe = probePicture(input.moduleName());
+  if (probe.result != FLT_OK) return;
+  entry->width = probe.info.width;
+  entry->height = probe.info.height;
+  entry->depth = probe.info.bitsPerPixel;
+  entry->compression.assign(probe.info.compressionName,
+                            strnlen(probe.info.compressionName, sizeof probe.info.compressionName));
+}
+
 }  // namespace
 
-size_t runBatch(const std::vector<ConvertJob>& jobs, unsigned threads) {
+BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options) {
   Progress progress(jobs.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {
+      const ConvertJob& job = jobs[i];
+      const auto start = std::chrono::steady_clock::now();
       std::string error;
-      if (!convertFile(jobs[i], &error)) progress.failed(jobs[i], error);
-      progress.done();
+      const char* status = Progress::kConverted;
+      std::error_code missing;
+      if (options.skipExisting && fs::exists(fs::symlink_status(job.output, missing))) {
+        status = Progress::kSkipped;
+      } else if (!convertFile(job, &error)) {
+        status = Progress::kFailed;
+        progress.failed(job, error);
+      }
+      if (options.report != nullptr) {
+        ReportEntry entry;
+        entry.input = job.input;
+        entry.output = job.output;
+        entry.status = status;
+        entry.message = error;
+        describePictSide(job, status, &entry);
+        entry.bytesIn = sizeOf(job.input);
+        entry.bytesOut = status == Progress::kFailed ? 0 : sizeOf(job.output);
+        entry.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        options.report->write(entry);
+      }
+      progress.done(status);
     }
   };
   std::vector<std::thread> workers;
-  const unsigned count = std::max(1u, std::min<unsigned>(threads, unsigned(jobs.size())));
+  const unsigned count = std::max(1u, std::min<unsigned>(options.threads, unsigned(jobs.size())));
   for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
   work();
   for (std::thread& worker : workers) worker.join();
-  progress.finish();
-  return progress.failures();
+  return progress.finish();
 }

@@ -1,12 +1,27 @@
 // Many conversions at once, over all cores.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "host/pict/convert_job.h"
+#include "host/pict/report.h"
 
-// Runs the jobs on `threads` threads, going on past failures. Shows a
-// progress bar on standard error when it is a terminal, reports each
-// failure on a line of its own and ends with a summary. Returns the number
-// of failed jobs.
-size_t runBatch(const std::vector<ConvertJob>& jobs, unsigned threads);
+struct BatchOptions {
+  unsigned threads = 1;
+  // An output that exists is complete (outputs are put in place only when
+  // written whole), so with this it is not made again.
+  bool skipExisting = false;
+  Report* report = nullptr;  // one line per input as it finishes, when given
+};
+
+struct BatchTotals {
+  size_t converted = 0;
+  size_t skipped = 0;
+  size_t failed = 0;
+};
+
+// Runs the jobs on `options.threads` threads, going on past failures. Shows
+// a progress bar on standard error when it is a terminal, reports each
+// failure on a line of its own and ends with a summary.
+BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options);

@@ -8,7 +8,10 @@
 
 #include "host/pict/batch.h"
 #include "host/pict/convert_job.h"
+#include "host/pict/file_list.h"
 #include "host/pict/pict_input.h"
+#include "host/pict/report.h"
+#include "host/pict/shard.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,12 @@ struct ConvertOptions {
   unsigned threads = 0;
   bool force = false;
   std::vector<std::string> paths;
+  // Archive-scale batches.
+  std::vector<std::string> fileLists;  // --files-from, "-" for standard input
+  bool nulSeparated = false;
+  std::optional<Shard> shard;
+  std::string reportPath;
+  bool skipExisting = false;
 };
 
 bool parseNumber(const std::string& text, long low, long high, long* value) {
@@ -56,7 +65,8 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       const std::string* v = value("--depth");
       long depth = 0;
       if (v == nullptr) return false;
-      if (!parseNumber(*v, 1, 24, &depth) || (depth != 1 && depth != 4 && depth != 8 && depth != 24)) {
+      if (!parseNumber(*v, 1, 24, &depth) ||
+          (depth != 1 && depth != 4 && depth != 8 && depth != 24)) {
         *error = "--depth takes 1, 4, 8 or 24";
         return false;
       }
@@ -76,6 +86,27 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       options->threads = unsigned(threads);
     } else if (a == "-f" || a == "--force") {
       options->force = true;
+    } else if (a == "--files-from") {
+      const std::string* v = value("--files-from");
+      if (v == nullptr) return false;
+      options->fileLists.push_back(*v);
+    } else if (a == "--null" || a == "-0") {
+      options->nulSeparated = true;
+    } else if (a == "--shard") {
+      const std::string* v = value("--shard");
+      Shard shard;
+      if (v == nullptr) return false;
+      if (!parseShard(*v, &shard)) {
+        *error = "--shard takes K/N with 1 <= K <= N";
+        return false;
+      }
+      options->shard = shard;
+    } else if (a == "--report") {
+      const std::string* v = value("--report");
+      if (v == nullptr) return false;
+      options->reportPath = *v;
+    } else if (a == "--skip-existing") {
+      options->skipExisting = true;
     } else if (a.size() > 1 && a[0] == '-') {
       *error = "unknown option " + a;
       return false;
@@ -100,11 +131,31 @@ bool isHidden(const fs::path& path) {
   return !name.empty() && name[0] == '.';
 }
 
-// Jobs for every file named, and every file found under a directory named,
-// into the output directory under the same relative names.
-std::vector<ConvertJob> batchJobs(const ConvertOptions& options, std::vector<std::string>* missing) {
+// A listed input's name under the output directory: the path as listed,
+// without its root and without leading "..", so that it stays inside.
+fs::path listedRelative(const std::string& entry) {
+  fs::path relative;
+  for (const fs::path& part : fs::path(entry).lexically_normal().relative_path()) {
+    if (relative.empty() && (part == ".." || part == ".")) continue;
+    relative /= part;
+  }
+  return relative.empty() ? fs::path(entry).filename() : relative;
+}
+
+// Jobs for every file named or listed, and every file found under a
+// directory named, into the output directory under the same relative names:
+// a file named on the command line by its name, a listed file by its listed
+// path, a file found under a directory by its path below it. With a shard,
+// only the inputs whose relative name falls to it.
+std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
+                                  const std::vector<std::string>& listed,
+                                  std::vector<std::string>* missing) {
   std::vector<ConvertJob> jobs;
+  auto mine = [&](const fs::path& relative) {
+    return !options.shard || options.shard->holds(relative.string());
+  };
   auto add = [&](const fs::path& file, const fs::path& relative) {
+    if (!mine(relative)) return;
     ConvertJob job;
     job.input = file.string();
     job.inputFormat = sniff(job.input).value_or(Format::Pict);
@@ -116,11 +167,11 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options, std::vector<std
     job.force = options.force;
     jobs.push_back(job);
   };
-  for (const std::string& path : options.paths) {
+  auto addPath = [&](const std::string& path, const fs::path& relative) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
-      for (auto it = fs::recursive_directory_iterator(path, error); it != fs::recursive_directory_iterator();
-           it.increment(error)) {
+      for (auto it = fs::recursive_directory_iterator(path, error);
+           it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (isHidden(it->path())) {
           if (it->is_directory()) it.disable_recursion_pending();
           continue;
@@ -128,11 +179,13 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options, std::vector<std
         if (it->is_regular_file()) add(it->path(), fs::relative(it->path(), path));
       }
     } else if (fs::is_regular_file(path, error)) {
-      add(path, fs::path(path).filename());
-    } else {
+      add(path, relative);
+    } else if (mine(relative)) {
       missing->push_back(path);
     }
-  }
+  };
+  for (const std::string& path : options.paths) addPath(path, fs::path(path).filename());
+  for (const std::string& entry : listed) addPath(entry, listedRelative(entry));
   return jobs;
 }
 
@@ -197,24 +250,52 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
     *usageError = "converting into a directory needs --to FORMAT";
     return 2;
   }
-  if (options.paths.empty()) {
+  std::vector<std::string> listed;
+  for (const std::string& list : options.fileLists) {
+    std::string error;
+    if (!readFileList(list, options.nulSeparated, &listed, &error)) {
+      std::fprintf(stderr, "pict: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (options.paths.empty() && options.fileLists.empty()) {
     *usageError = "no files to convert";
     return 2;
+  }
+  Report report;
+  if (!options.reportPath.empty()) {
+    std::string error;
+    if (!report.open(options.reportPath, &error)) {
+      std::fprintf(stderr, "pict: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::error_code error;
   fs::create_directories(options.outputDirectory, error);
   if (!fs::is_directory(options.outputDirectory)) {
-    std::fprintf(stderr, "pict: %s: cannot create the directory\n", options.outputDirectory.c_str());
+    std::fprintf(stderr, "pict: %s: cannot create the directory\n",
+                 options.outputDirectory.c_str());
     return 1;
   }
   std::vector<std::string> missing;
-  std::vector<ConvertJob> jobs = batchJobs(options, &missing);
-  for (const std::string& path : missing) std::fprintf(stderr, "pict: %s: no such file or directory\n", path.c_str());
+  std::vector<ConvertJob> jobs = batchJobs(options, listed, &missing);
+  for (const std::string& path : missing) {
+    std::fprintf(stderr, "pict: %s: no such file or directory\n", path.c_str());
+    ReportEntry entry;
+    entry.input = path;
+    entry.status = "failed";
+    entry.message = "no such file or directory";
+    report.write(entry);
+  }
   for (const ConvertJob& job : jobs) {
     fs::create_directories(fs::path(job.output).parent_path(), error);
   }
-  const unsigned threads = options.threads != 0 ? options.threads
-                                                : std::max(1u, std::thread::hardware_concurrency());
-  const size_t failures = runBatch(jobs, threads);
-  return failures == 0 && missing.empty() ? 0 : 1;
+  const unsigned threads =
+      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  BatchOptions batch;
+  batch.threads = threads;
+  batch.skipExisting = options.skipExisting;
+  batch.report = report.enabled() ? &report : nullptr;
+  const BatchTotals totals = runBatch(jobs, batch);
+  return totals.failed == 0 && missing.empty() ? 0 : 1;
 }

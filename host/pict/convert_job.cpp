@@ -120,8 +120,9 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     return false;
   }
   if (decoded.result != FLT_OK) {
-    *error = decoded.info.formatId == PICT_FORMAT_ID ? describeLoadFailure(decoded.result, decoded.info)
-                                                     : describeInfoFailure(decoded.result);
+    *error = decoded.info.formatId == PICT_FORMAT_ID
+                 ? describeLoadFailure(decoded.result, decoded.info)
+                 : describeInfoFailure(decoded.result);
     return false;
   }
   if (job.outputFormat == Format::Pict) {
@@ -138,7 +139,8 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     if (!output.open(error)) return false;
     const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
     if (encoded.result != FLT_OK) {
-      *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+      *error =
+          encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
       return false;
     }
     return output.commit(error);
@@ -150,7 +152,8 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   return output.commit(error);
 }
 
-std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file, std::string* error) {
+std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file,
+                                      std::string* error) {
   if (file == nullptr) {
     *error = "cannot open the file";
     return nullptr;
@@ -205,7 +208,8 @@ bool toOther(const ConvertJob& job, std::string* error) {
   }
   const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
   if (encoded.result != FLT_OK) {
-    *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+    *error =
+        encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
     return false;
   }
   return output.commit(error);

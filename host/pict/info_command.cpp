@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/pict/json_string.h"
 #include "host/pict/messages.h"
 #include "host/pict/pict_input.h"
 #include "host/pict/picture_probe.h"
@@ -13,23 +14,6 @@ namespace {
 std::string compressionName(const FileInfo& info) {
   return std::string(info.compressionName,
                      strnlen(info.compressionName, sizeof info.compressionName));
-}
-
-std::string jsonString(const std::string& text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += char(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      quoted += escape;
-    } else {
-      quoted += char(c);
-    }
-  }
-  return quoted + "\"";
 }
 
 }  // namespace

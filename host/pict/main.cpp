@@ -34,6 +34,13 @@ constexpr char kUsage[] =
     "  -f, --force    overwrite existing files\n"
     "  -              as INPUT or OUTPUT: standard input or output\n"
     "\n"
+    "batch options (with -o):\n"
+    "  --files-from FILE  the inputs, one per line (- for standard input)\n"
+    "  --null, -0     the list's entries are separated by NUL bytes (find -print0)\n"
+    "  --shard K/N    convert only shard K of N, chosen by a stable hash of each input's name\n"
+    "  --report FILE  one JSON line per input as it finishes (- for standard output)\n"
+    "  --skip-existing  leave outputs that already exist (a finished run's) as they are\n"
+    "\n"
     "other options:\n"
     "  --json         (info) print JSON\n"
     "  -h, --help     show this help\n"
@@ -43,7 +50,12 @@ constexpr char kUsage[] =
     "  pict info photo.pict\n"
     "  pict convert photo.pict photo.png\n"
     "  pict convert --depth 8 photo.png photo.pict\n"
-    "  pict convert --to png -o png-folder/ old-pictures/\n";
+    "  pict convert --to png -o png-folder/ old-pictures/\n"
+    "  find archive -name '*.pict' -print0 |\n"
+    "    pict convert --to png -o out/ --files-from - --null --shard 2/8 --report 2.jsonl\n"
+    "\n"
+    "exit status: 0 when every input was converted or skipped, 1 when any failed, 2 for a\n"
+    "usage error\n";
 
 int usageError(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "pict: %s\n", message.c_str());
@@ -65,7 +77,8 @@ int main(int argc, char** argv) {
     std::printf("pict %s\n", PICT_VERSION);
     return 0;
   }
-  if (command != "info" && command != "convert") return usageError("unknown command '" + command + "'");
+  if (command != "info" && command != "convert")
+    return usageError("unknown command '" + command + "'");
   arguments.erase(arguments.begin());
   for (const std::string& a : arguments) {
     if (a == "--help" || a == "-h") {

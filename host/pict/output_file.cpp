@@ -1,7 +1,5 @@
 #include "host/pict/output_file.h"
 
-#include "host/kernel/stand_in_kernel.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "host/kernel/stand_in_kernel.h"
 
 mode_t processUmask() {
   static const mode_t mask = [] {

@@ -22,7 +22,9 @@ struct HostBitmap {
   std::string sinkError;
 };
 
-HostBitmap& hostOf(BitmapDescriptor* bitmap) { return *reinterpret_cast<HostBitmap*>(bitmap); }
+HostBitmap& hostOf(BitmapDescriptor* bitmap) {
+  return *reinterpret_cast<HostBitmap*>(bitmap);
+}
 
 int32_t FLT_CALLEE_CLEANS answerFileInfo(const char* fileName, FileInfo* info) {
   const PictureProbe probe = probePicture(fileName);

@@ -20,7 +20,9 @@ struct HostBitmap {
   std::string sourceError;
 };
 
-HostBitmap& hostOf(BitmapDescriptor* bitmap) { return *reinterpret_cast<HostBitmap*>(bitmap); }
+HostBitmap& hostOf(BitmapDescriptor* bitmap) {
+  return *reinterpret_cast<HostBitmap*>(bitmap);
+}
 
 int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
                                         int32_t bitsPerPixel, uint32_t* /*flags*/,

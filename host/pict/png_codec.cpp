@@ -42,7 +42,8 @@ class PngSource : public RowSource {
       png_colorp palette = nullptr;
       int count = 0;
       png_get_PLTE(png_, pngInfo_, &palette, &count);
-      for (int i = 0; i < count; ++i) info_.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+      for (int i = 0; i < count; ++i)
+        info_.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
     } else if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
       info_.model = ColorModel::Gray;
       if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png_);
@@ -52,11 +53,13 @@ class PngSource : public RowSource {
     // Interlaced pictures come whole; others a row at a time.
     interlaced_ = png_set_interlace_handling(png_) > 1;
     png_read_update_info(png_, pngInfo_);
-    if (png_get_rowbytes(png_, pngInfo_) != rowSize(info_)) return fail(error, "unexpected PNG row layout");
+    if (png_get_rowbytes(png_, pngInfo_) != rowSize(info_))
+      return fail(error, "unexpected PNG row layout");
     if (interlaced_) {
       whole_.resize(rowSize(info_) * size_t(info_.height));
       rows_.resize(size_t(info_.height));
-      for (int y = 0; y < info_.height; ++y) rows_[size_t(y)] = whole_.data() + rowSize(info_) * size_t(y);
+      for (int y = 0; y < info_.height; ++y)
+        rows_[size_t(y)] = whole_.data() + rowSize(info_) * size_t(y);
       if (!readWhole()) return fail(error, error_);
     }
     return true;
@@ -144,7 +147,8 @@ class PngSink : public RowSink {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_init_io(png_, file_);
     png_set_IHDR(png_, pngInfo_, png_uint_32(info.width), png_uint_32(info.height), bitDepth,
-                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png_, pngInfo_, palette.data(), int(palette.size()));
     png_write_info(png_, pngInfo_);
     png_set_packing(png_);  // a byte a pixel in, packed to the bit depth
@@ -169,4 +173,6 @@ std::unique_ptr<RowSource> openPngSource(std::FILE* file, std::string* error) {
   return source;
 }
 
-std::unique_ptr<RowSink> makePngSink(std::FILE* file) { return std::make_unique<PngSink>(file); }
+std::unique_ptr<RowSink> makePngSink(std::FILE* file) {
+  return std::make_unique<PngSink>(file);
+}

@@ -29,7 +29,8 @@ class PnmSource : public RowSource {
     file_ = file;
     const int p = std::fgetc(file);
     const int kind = std::fgetc(file);
-    if (p != 'P' || (kind != '5' && kind != '6')) return fail(error, "not a binary PPM or PGM file");
+    if (p != 'P' || (kind != '5' && kind != '6'))
+      return fail(error, "not a binary PPM or PGM file");
     long width, height;
     if (!readNumber(file, &width) || !readNumber(file, &height) || !readNumber(file, &maxval_) ||
         width < 1 || height < 1 || maxval_ < 1 || maxval_ > 65535) {

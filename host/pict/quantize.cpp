@@ -17,7 +17,8 @@ class IndexedImage : public RowSource {
       return false;
     }
     const size_t n = size_t(info_.width);
-    std::copy(pixels_.begin() + long(n * size_t(next_)), pixels_.begin() + long(n * size_t(next_ + 1)), row);
+    std::copy(pixels_.begin() + long(n * size_t(next_)),
+              pixels_.begin() + long(n * size_t(next_ + 1)), row);
     ++next_;
     return true;
   }
@@ -60,7 +61,8 @@ std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::strin
   if (ok) {
     const liq_palette* palette = liq_get_palette(result);
     for (unsigned i = 0; i < palette->count; ++i) {
-      indexed.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+      indexed.palette.push_back(
+          {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
     }
   }
   if (result != nullptr) liq_result_destroy(result);

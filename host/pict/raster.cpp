@@ -61,7 +61,7 @@ void swapRedAndBluePortable(const uint8_t* in, uint8_t* out, size_t pixels) {
 // Five pixels a step with SSSE3's byte shuffle: 16 bytes in, the first 15
 // rearranged and stored, the step moving 15 bytes on.
 __attribute__((target("ssse3"))) void swapRedAndBlueSsse3(const uint8_t* in, uint8_t* out,
-                                                         size_t pixels) {
+                                                          size_t pixels) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   size_t done = 0;
   // Each step reads and writes 16 bytes, so it stops 6 pixels short of the end.
@@ -84,4 +84,3 @@ void swapRedAndBlue(const uint8_t* in, uint8_t* out, size_t pixels) {
 #endif
   swapRedAndBluePortable(in, out, pixels);
 }
-

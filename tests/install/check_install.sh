@@ -59,7 +59,7 @@ mv "$build/lib.away" "$build/lib"
 MANPAGER=cat MANWIDTH=80 man -l "$prefix/share/man/man1/pict.1" > "$work/man.txt" 2>/dev/null \
   || fail "man -l"
 grep -q 'pict - read, write and convert PICT' "$work/man.txt" || fail "man page NAME"
-for option in $("$prefix/bin/pict" --help | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+for option in $("$prefix/bin/pict" --help | sed "/^examples:/,\$d" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
   grep -q -- "$option" "$work/man.txt" || fail "the man page lacks $option"
 done
 echo "installed tree, example host (find_package and pkg-config), pict and man page: all good"

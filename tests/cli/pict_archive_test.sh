@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# pict at archive scale: file lists (newline and NUL, odd names), shards,
+# the JSON-lines report, a run killed and resumed with --skip-existing, exit
+# statuses, and the README's GNU Parallel recipe on this machine.
+# Usage: pict_archive_test.sh PICT SAMPLE_PICT
+set -uo pipefail
+pict=$(realpath "$1")
+sample=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if ! "$@"; then
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+# valid_report FILE: every line one JSON object with the fields named.
+valid_report() {
+  jq -e -s 'all(.[]; has("input") and has("output") and has("status") and has("width")
+                and has("height") and has("depth") and has("compression") and has("bytesIn")
+                and has("bytesOut") and has("seconds"))' "$1" >/dev/null
+}
+# statuses FILE STATUS: the inputs reported with that status, sorted.
+statuses() { jq -r --arg s "$2" 'select(.status == $s) | .input' "$1" | sort; }
+
+# A folder of pictures with awkward names: spaces, a newline, bytes that
+# are not UTF-8, a subfolder.
+mkdir -p archive/sub
+cp "$sample" "archive/plain.pict"
+cp "$sample" "archive/with space.pict"
+cp "$sample" "archive/sub/deeper.pict"
+cp "$sample" "archive/line"$'\n'"break.pict"
+cp "$sample" "archive/latin"$'\xe9'".pict"
+
+# --files-from, newline-separated, names with spaces; a missing one fails.
+printf '%s\n' "archive/plain.pict" "archive/with space.pict" "archive/sub/deeper.pict" > list.txt
+check "newline list" "$pict" convert --to png -o out-list --files-from list.txt --report list.jsonl
+check "... keeps the listed paths" test -f "out-list/archive/with space.png" \
+  -a -f out-list/archive/sub/deeper.png
+check "... report is valid JSON lines" valid_report list.jsonl
+check "... three converted" test "$(statuses list.jsonl converted | wc -l)" -eq 3
+described() {
+  jq -e -s 'all(.[]; .width == 320 and .height == 200 and .depth == 8
+                and .compression == "Run Length" and .bytesOut > 0)' "$1" >/dev/null
+}
+check "... the PICT side described" described list.jsonl
+
+# NUL-separated from standard input, as find -print0 writes it, together
+# with a path on the command line; newline and non-UTF-8 names.
+(cd archive && find . -name '*.pict' -print0) | sed -z 's#^\./#archive/#' > list0
+check "NUL list from standard input" \
+  bash -c "'$pict' convert --to ppm -o out-nul --files-from - --null --report nul.jsonl '$sample' < list0"
+check "... every listed file and the named one" test "$(ls out-nul/archive out-nul/archive/sub out-nul | grep -c '\.ppm$')" -eq 6
+check "... a newline in a name" test -f "out-nul/archive/line"$'\n'"break.ppm"
+check "... a non-UTF-8 name" test -f "out-nul/archive/latin"$'\xe9'".ppm"
+check "... report is valid JSON lines" valid_report nul.jsonl
+check "... the non-UTF-8 name's bytes in hex" \
+  bash -c "jq -r 'select(.inputHex) | .inputHex' nul.jsonl | grep -qx '$(printf 'archive/latin\xe9.pict' | od -An -tx1 | tr -d ' \n')'"
+
+# Exit statuses: a missing input fails the run (1), a bad shard is a usage
+# error (2).
+printf 'archive/plain.pict\nnot-there.pict\n' > missing.txt
+"$pict" convert --to png -o out-missing --files-from missing.txt --report missing.jsonl 2>err.txt
+check "a missing input: exit status 1" test $? -eq 1
+check "... reported as failed" test "$(statuses missing.jsonl failed)" = not-there.pict
+"$pict" convert --to png -o out-bad --shard 4/3 archive 2>/dev/null
+check "--shard 4/3: exit status 2" test $? -eq 2
+
+# Shards 1/3, 2/3 and 3/3 together convert every input exactly once.
+mkdir -p many
+for i in $(seq 1 40); do cp "$sample" "many/picture-$i.pict"; done
+for k in 1 2 3; do
+  check "shard $k/3" "$pict" convert --to png -o out-shards --shard "$k/3" --report "shard-$k.jsonl" many
+done
+cat shard-*.jsonl > shards.jsonl
+check "... together every input once" \
+  bash -c "diff <(jq -r .input shards.jsonl | sort) <(ls many/*.pict | sort)"
+check "... every output there" test "$(ls out-shards | wc -l)" -eq 40
+check "... no shard empty" bash -c "for k in 1 2 3; do test -s shard-\$k.jsonl || exit 1; done"
+
+# A run killed in the middle, then resumed: every output complete, none
+# converted twice, the killed run's report a valid prefix.
+mkdir -p big
+for i in $(seq 1 300); do cp "$sample" "big/p$i.pict"; done
+"$pict" convert --to png -o out-resume -j 1 --report first.jsonl big 2>/dev/null &
+runner=$!
+for _ in $(seq 1 200); do
+  [ "$(wc -l < first.jsonl 2>/dev/null || echo 0)" -ge 5 ] && break
+  sleep 0.02
+done
+kill -TERM "$runner"
+wait "$runner" 2>/dev/null
+check "the first run was stopped early" test "$(wc -l < first.jsonl)" -lt 300
+check "... its report is valid JSON lines" valid_report first.jsonl
+check "resumed with --skip-existing" \
+  "$pict" convert --to png -o out-resume --skip-existing --report second.jsonl big
+check "... every output complete" \
+  bash -c "for f in out-resume/*.png; do '$pict' convert \"\$f\" --to ppm - >/dev/null || exit 1; done; test \$(ls out-resume/*.png | wc -l) -eq 300"
+check "... no partial file left under a final name" bash -c "! ls out-resume | grep -v '\.png$'"
+none_twice() { test -z "$(comm -12 <(statuses first.jsonl converted) <(statuses second.jsonl converted))"; }
+first_skipped() { test -z "$(comm -23 <(statuses first.jsonl converted) <(statuses second.jsonl skipped))"; }
+check "... none converted twice" none_twice
+check "... what the first run converted is skipped" first_skipped
+check "... the second run converted the rest" \
+  test "$(statuses second.jsonl converted | wc -l)" -eq $((300 - $(statuses second.jsonl skipped | wc -l)))
+check "... every input in the second report" test "$(wc -l < second.jsonl)" -eq 300
+
+# The README's GNU Parallel recipe, with --sshlogin : standing for this
+# machine.
+if command -v parallel >/dev/null; then
+  check "GNU Parallel over three shards" \
+    parallel --will-cite --sshlogin : "'$pict' convert --to png -o out-parallel --skip-existing --shard {}/3 --report report-{}.jsonl many" ::: 1 2 3
+  check "... reports merged: every input once" \
+    bash -c "diff <(cat report-*.jsonl | jq -r .input | sort) <(ls many/*.pict | sort)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures archive checks failed"
+  exit 1
+fi
+echo "all archive checks passed"
