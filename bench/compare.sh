@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times pict against GraphicsMagick and ImageMagick on a 4000 x 3000
 # picture, whole process, side by side in one run: decode (PICT to PPM) at
-# 24 and 8 bits, of full-width bands and of tiles, and encode (PPM or
-# palette PNG to PICT) at 24 and 8 bits.
+# 24 and 8 bits, of full-width bands and of tiles, PICT to PNG and PNG to
+# PICT at 24 and 8 bits (with the output sizes), and encode from PPM; once
+# on all cores and once on 2 (taskset -c 0,1).
 # Prints the median of RUNS runs, the peak memory and the ratios.
 #
 # Usage: bench/compare.sh [RUNS] [WIDTHxHEIGHT]   (after a build: build/bin/pict)
@@ -37,7 +38,7 @@ ls -l photo24.pict photo8.pict tiles24.pict bands24.pict | awk '{print "  " $9 "
 measure() {
   local times=() peak=0 seconds kib
   for _ in $(seq "$runs"); do
-    rm -f out.ppm out.pict
+    rm -f out.ppm out.pict out.png
     local start end
     start=$(date +%s.%N)
     /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
@@ -52,26 +53,48 @@ measure() {
   echo "$median $((peak / 1024))"
 }
 
-printf '%-22s %-15s %9s %9s %9s\n' operation tool seconds "peak MiB" "x pict"
-row() {  # row OPERATION PICT_COMMAND GM_COMMAND IM_COMMAND
-  local operation=$1
-  read -r ps pm < <(measure bash -c "$2")
-  read -r gs gm < <(measure bash -c "$3")
-  read -r is im < <(measure bash -c "$4")
-  printf '%-22s %-15s %9s %9s %9s\n' "$operation" pict "$ps" "$pm" 1
-  printf '%-22s %-15s %9s %9s %9.1f\n' "" GraphicsMagick "$gs" "$gm" "$(echo "$gs / $ps" | bc -l)"
-  printf '%-22s %-15s %9s %9s %9.1f\n' "" ImageMagick "$is" "$im" "$(echo "$is / $ps" | bc -l)"
+# PNG input for the PNG to PICT rows.
+convert photo.ppm photo24.png
+
+# The table; `pin` runs every command on the cores it names.
+pin=()
+table() {
+  printf '%-24s %-15s %9s %9s %9s %11s\n' operation tool seconds "peak MiB" "x pict" "output"
+  row() {  # row OPERATION OUTPUT PICT_COMMAND GM_COMMAND IM_COMMAND
+    local operation=$1 output=$2
+    read -r ps pm < <(measure "${pin[@]}" bash -c "$3")
+    local psize; psize=$(stat -c %s "$output")
+    read -r gs gm < <(measure "${pin[@]}" bash -c "$4")
+    local gsize; gsize=$(stat -c %s "$output")
+    read -r is im < <(measure "${pin[@]}" bash -c "$5")
+    local isize; isize=$(stat -c %s "$output")
+    printf '%-24s %-15s %9s %9s %9s %11s\n' "$operation" pict "$ps" "$pm" 1 "$psize"
+    printf '%-24s %-15s %9s %9s %9.1f %11s\n' "" GraphicsMagick "$gs" "$gm" "$(echo "$gs / $ps" | bc -l)" "$gsize"
+    printf '%-24s %-15s %9s %9s %9.1f %11s\n' "" ImageMagick "$is" "$im" "$(echo "$is / $ps" | bc -l)" "$isize"
+  }
+  row "decode 24-bit to PPM" out.ppm "'$pict' convert photo24.pict out.ppm" \
+    "gm convert photo24.pict out.ppm" "convert photo24.pict out.ppm"
+  row "decode 8-bit to PPM" out.ppm "'$pict' convert photo8.pict out.ppm" \
+    "gm convert photo8.pict out.ppm" "convert photo8.pict out.ppm"
+  row "decode 24-bit bands" out.ppm "'$pict' convert bands24.pict out.ppm" \
+    "gm convert bands24.pict out.ppm" "convert bands24.pict out.ppm"
+  row "decode 24-bit tiles" out.ppm "'$pict' convert tiles24.pict out.ppm" \
+    "gm convert tiles24.pict out.ppm" "convert tiles24.pict out.ppm"
+  row "PICT to PNG, 24-bit" out.png "'$pict' convert photo24.pict out.png" \
+    "gm convert photo24.pict out.png" "convert photo24.pict out.png"
+  row "PICT to PNG, 8-bit" out.png "'$pict' convert photo8.pict out.png" \
+    "gm convert photo8.pict out.png" "convert photo8.pict out.png"
+  row "PNG to PICT, 24-bit" out.pict "'$pict' convert photo24.png out.pict" \
+    "gm convert photo24.png -type TrueColor PICT:out.pict" \
+    "convert photo24.png -type TrueColor PICT:out.pict"
+  row "PNG to PICT, 8-bit" out.pict "'$pict' convert photo8.png out.pict" \
+    "gm convert photo8.png PICT:out.pict" "convert photo8.png PICT:out.pict"
+  row "encode 24-bit from PPM" out.pict "'$pict' convert photo.ppm out.pict" \
+    "gm convert photo.ppm -type TrueColor PICT:out.pict" "convert photo.ppm -type TrueColor PICT:out.pict"
 }
-row "decode 24-bit to PPM" "'$pict' convert photo24.pict out.ppm" "gm convert photo24.pict out.ppm" \
-  "convert photo24.pict out.ppm"
-row "decode 8-bit to PPM" "'$pict' convert photo8.pict out.ppm" "gm convert photo8.pict out.ppm" \
-  "convert photo8.pict out.ppm"
-row "decode 24-bit bands" "'$pict' convert bands24.pict out.ppm" "gm convert bands24.pict out.ppm" \
-  "convert bands24.pict out.ppm"
-row "decode 24-bit tiles" "'$pict' convert tiles24.pict out.ppm" "gm convert tiles24.pict out.ppm" \
-  "convert tiles24.pict out.ppm"
-row "encode 24-bit from PPM" "'$pict' convert photo.ppm out.pict" \
-  "gm convert photo.ppm -type TrueColor PICT:out.pict" "convert photo.ppm -type TrueColor PICT:out.pict"
-row "encode 8-bit from PNG" "'$pict' convert photo8.png out.pict" "gm convert photo8.png PICT:out.pict" \
-  "convert photo8.png PICT:out.pict"
+echo "== all $(nproc) cores"
+table
+echo "== 2 cores (taskset -c 0,1)"
+pin=(taskset -c 0,1)
+table
 echo "copying the 24-bit file: $(measure cp photo24.pict copy.pict | cut -d' ' -f1) s" >&2

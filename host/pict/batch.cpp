@@ -13,6 +13,7 @@
 
 #include "host/pict/pict_input.h"
 #include "host/pict/picture_probe.h"
+#include "host/pict/thread_pool.h"
 
 namespace fs = std::filesystem;
 
@@ -107,10 +108,12 @@ void describePictSide(const ConvertJob& job, const char* status, ReportEntry* en
 
 BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options) {
   Progress progress(jobs.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < jobs.size(); i = next++) {
-      const ConvertJob& job = jobs[i];
+  std::atomic<size_t> finished{0};
+  for (const ConvertJob& original : jobs) {
+    options.pool->submitJob([&, original] {
+      ConvertJob job = original;
+      job.png.pool = options.pool;
+      job.png.insideJob = true;
       const auto start = std::chrono::steady_clock::now();
       std::string error;
       const char* status = Progress::kConverted;
@@ -135,12 +138,9 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
         options.report->write(entry);
       }
       progress.done(status);
-    }
-  };
-  std::vector<std::thread> workers;
-  const unsigned count = std::max(1u, std::min<unsigned>(options.threads, unsigned(jobs.size())));
-  for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+      ++finished;
+    });
+  }
+  options.pool->waitFor([&] { return finished.load() == jobs.size(); }, false);
   return progress.finish();
 }

@@ -7,8 +7,10 @@
 #include "host/pict/convert_job.h"
 #include "host/pict/report.h"
 
+class ThreadPool;
+
 struct BatchOptions {
-  unsigned threads = 1;
+  ThreadPool* pool = nullptr;  // the files run as its jobs, their PNG strips as its tasks
   // An output that exists is complete (outputs are put in place only when
   // written whole), so with this it is not made again.
   bool skipExisting = false;
@@ -21,7 +23,7 @@ struct BatchTotals {
   size_t failed = 0;
 };
 
-// Runs the jobs on `options.threads` threads, going on past failures. Shows
+// Runs the jobs on the pool, going on past failures. Shows
 // a progress bar on standard error when it is a terminal, reports each
 // failure on a line of its own and ends with a summary.
 BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options);

@@ -1,6 +1,7 @@
 #include "host/pict/convert_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,10 +13,14 @@
 #include "host/pict/pict_input.h"
 #include "host/pict/report.h"
 #include "host/pict/shard.h"
+#include "host/pict/thread_pool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// zlib's level for PNG output unless --png-level says otherwise.
+constexpr int kDefaultPngLevel = 6;
 
 struct ConvertOptions {
   std::optional<Format> to;
@@ -30,6 +35,7 @@ struct ConvertOptions {
   std::optional<Shard> shard;
   std::string reportPath;
   bool skipExisting = false;
+  int pngLevel = kDefaultPngLevel;
 };
 
 bool parseNumber(const std::string& text, long low, long high, long* value) {
@@ -105,6 +111,15 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       const std::string* v = value("--report");
       if (v == nullptr) return false;
       options->reportPath = *v;
+    } else if (a == "--png-level") {
+      const std::string* v = value("--png-level");
+      long level = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 0, 9, &level)) {
+        *error = "--png-level takes 0 to 9";
+        return false;
+      }
+      options->pngLevel = int(level);
     } else if (a == "--skip-existing") {
       options->skipExisting = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -189,8 +204,28 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
   return jobs;
 }
 
+// PNG output's compression: the level, and the strip size (tests make
+// strips of one row through PICT_PNG_STRIP_BYTES, so that their joins show
+// on small pictures).
+PngSettings pngSettings(const ConvertOptions& options, ThreadPool* pool) {
+  PngSettings png;
+  png.level = options.pngLevel;
+  png.pool = pool;
+  if (const char* strip = std::getenv("PICT_PNG_STRIP_BYTES")) {
+    long bytes = 0;
+    if (parseNumber(strip, 1, 1L << 30, &bytes)) png.stripBytes = size_t(bytes);
+  }
+  return png;
+}
+
+unsigned threadsFor(const ConvertOptions& options) {
+  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
 int runSingle(const ConvertOptions& options, std::string* usageError) {
+  ThreadPool pool(threadsFor(options));
   ConvertJob job;
+  job.png = pngSettings(options, &pool);
   job.input = options.paths[0];
   job.output = options.paths[1];
   job.depth = options.depth;
@@ -290,10 +325,11 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
   for (const ConvertJob& job : jobs) {
     fs::create_directories(fs::path(job.output).parent_path(), error);
   }
-  const unsigned threads =
-      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  ThreadPool pool(threadsFor(options));
+  const PngSettings png = pngSettings(options, &pool);
+  for (ConvertJob& job : jobs) job.png = png;
   BatchOptions batch;
-  batch.threads = threads;
+  batch.pool = &pool;
   batch.skipExisting = options.skipExisting;
   batch.report = report.enabled() ? &report : nullptr;
   const BatchTotals totals = runBatch(jobs, batch);

@@ -6,6 +6,7 @@
 
 #include "host/pict/messages.h"
 #include "host/pict/output_file.h"
+#include "host/pict/parallel_png.h"
 #include "host/pict/pict_decoder.h"
 #include "host/pict/pict_encoder.h"
 #include "host/pict/pict_input.h"
@@ -75,9 +76,9 @@ class MemoryImage : public RowSink, public RowSource {
   size_t next_ = 0;
 };
 
-std::unique_ptr<RowSink> makeSink(Format format, std::FILE* file) {
-  if (format == Format::Png) return makePngSink(file);
-  return makePnmSink(file, format == Format::Pgm);
+std::unique_ptr<RowSink> makeSink(const ConvertJob& job, std::FILE* file) {
+  if (job.outputFormat == Format::Png) return makeParallelPngSink(file, job.png);
+  return makePnmSink(file, job.outputFormat == Format::Pgm);
 }
 
 // The depth a picture is saved at, and whether its colours must be reduced
@@ -111,7 +112,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
       *error = "cannot write the output";
       return false;
     }
-    fileSink = makeSink(job.outputFormat, file.get());
+    fileSink = makeSink(job, file.get());
     sink = fileSink.get();
   }
   const DecodeResult decoded = decodePict(input.moduleName(), *sink);
@@ -175,7 +176,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
       *error = "cannot write the output";
       return false;
     }
-    std::unique_ptr<RowSink> sink = makeSink(job.outputFormat, out.get());
+    std::unique_ptr<RowSink> sink = makeSink(job, out.get());
     std::vector<uint8_t> row(rowSize(source->info()));
     if (!sink->begin(source->info(), error)) return false;
     for (int y = 0; y < source->info().height; ++y) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/pict/formats.h"
+#include "host/pict/parallel_png.h"
 
 struct ConvertJob {
   std::string input;   // a path, or "-" for standard input
@@ -12,6 +13,7 @@ struct ConvertJob {
   Format outputFormat = Format::Png;
   int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
   bool force = false;
+  PngSettings png;  // PNG output: level, strips and the pool they run on
 };
 
 // Converts; false with a one-line reason. A failed conversion leaves no

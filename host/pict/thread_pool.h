@@ -1,0 +1,45 @@
+// One pool of threads for everything `pict` does at once: the files of a
+// batch and the strips of each PNG being compressed, so that the machine is
+// never asked for more threads than -j gives.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ThreadPool {
+ public:
+  // `threads` counts the caller: threads - 1 workers are started, and the
+  // caller works while it waits.
+  explicit ThreadPool(unsigned threads);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  unsigned threads() const { return unsigned(workers_.size()) + 1; }
+
+  // A whole job (a file); run by the workers, and by the caller of
+  // waitFor, after the short tasks.
+  void submitJob(std::function<void()> job);
+  // A short task (a strip); run before any job.
+  void submitTask(std::function<void()> task);
+
+  // Runs queued work on the calling thread until `done` holds. A thread in
+  // the middle of a job runs only short tasks here, so jobs never nest.
+  void waitFor(const std::function<bool()>& done, bool insideJob);
+
+ private:
+  bool takeWork(bool tasksOnly, std::function<void()>* work);
+  void finished();
+  void workerLoop();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+};

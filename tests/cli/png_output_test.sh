@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# PNG output compressed in strips on a pool: every width from 1 to 300 at
+# 1, 4, 8 and 24 bits, with four threads and strips of one row (so that the
+# strips' joins, dictionaries and checksums show on small pictures),
+# decodes to the same pixels in ImageMagick and in libpng (netpbm's
+# pngtopnm) as the picture itself.
+# Usage: png_output_test.sh PICT
+set -euo pipefail
+pict=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir grey rgb
+
+# Sources: noise with flat stretches, five rows of each width.
+for w in $(seq 1 300); do
+  { printf 'P5\n%d 5\n255\n' "$w"; head -c $((w * 2)) /dev/urandom; head -c $((w * 3)) /dev/zero | tr '\0' 'x'; } > "grey/w$w.pgm"
+  { printf 'P6\n%d 5\n255\n' "$w"; head -c $((w * 9)) /dev/urandom; head -c $((w * 6)) /dev/zero; } > "rgb/w$w.ppm"
+done
+for depth in 1 4 8 24; do
+  source=grey
+  [ "$depth" = 24 ] && source=rgb
+  "$pict" convert --to pict --depth "$depth" -o "pict$depth" "$source" 2>/dev/null
+  "$pict" convert --to ppm -o "reference$depth" "pict$depth" 2>/dev/null
+  PICT_PNG_STRIP_BYTES=1 "$pict" convert --to png -j 4 -o "png$depth" "pict$depth" 2>/dev/null
+done
+
+failures=0
+for depth in 1 4 8 24; do
+  for w in $(seq 1 300); do
+    png=png$depth/w$w.png
+    reference=$(ls "reference$depth/w$w".p?m)
+    convert "$reference" -depth 8 ppm:expected.ppm
+    convert "$png" -depth 8 ppm:imagemagick.ppm 2>/dev/null || { echo "ImageMagick cannot read $png"; failures=$((failures + 1)); continue; }
+    pngtopnm "$png" 2>/dev/null | convert - -depth 8 ppm:libpng.ppm || { echo "libpng cannot read $png"; failures=$((failures + 1)); continue; }
+    if ! cmp -s expected.ppm imagemagick.ppm || ! cmp -s expected.ppm libpng.ppm; then
+      echo "depth $depth width $w: the PNG decodes to other pixels"
+      failures=$((failures + 1))
+    fi
+  done
+done
+if [ "$failures" -ne 0 ]; then
+  echo "$failures PNG pictures wrong"
+  exit 1
+fi
+echo "PNG output: 1200 pictures decode to their pixels in ImageMagick and libpng"
