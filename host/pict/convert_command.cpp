@@ -1,5 +1,6 @@
 #include "host/pict/convert_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "host/pict/batch.h"
 #include "host/pict/convert_job.h"
 #include "host/pict/file_list.h"
+#include "host/pict/output_names.h"
 #include "host/pict/pict_input.h"
 #include "host/pict/report.h"
 #include "host/pict/shard.h"
@@ -165,23 +167,10 @@ fs::path listedRelative(const std::string& entry) {
 std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
                                   const std::vector<std::string>& listed,
                                   std::vector<std::string>* missing) {
-  std::vector<ConvertJob> jobs;
   auto mine = [&](const fs::path& relative) {
     return !options.shard || options.shard->holds(relative.string());
   };
-  auto add = [&](const fs::path& file, const fs::path& relative) {
-    if (!mine(relative)) return;
-    ConvertJob job;
-    job.input = file.string();
-    job.inputFormat = sniff(job.input).value_or(Format::Pict);
-    job.outputFormat = *options.to;
-    fs::path target = fs::path(options.outputDirectory) / relative;
-    target.replace_extension(formatExtension(job.outputFormat));
-    job.output = target.string();
-    job.depth = options.depth;
-    job.force = options.force;
-    jobs.push_back(job);
-  };
+  std::vector<BatchInput> inputs;
   auto addPath = [&](const std::string& path, const fs::path& relative) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
@@ -191,16 +180,48 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
           if (it->is_directory()) it.disable_recursion_pending();
           continue;
         }
-        if (it->is_regular_file()) add(it->path(), fs::relative(it->path(), path));
+        if (it->is_regular_file()) {
+          inputs.push_back({it->path().string(), fs::relative(it->path(), path), {}});
+        }
       }
     } else if (fs::is_regular_file(path, error)) {
-      add(path, relative);
+      inputs.push_back({path, relative, {}});
     } else if (mine(relative)) {
       missing->push_back(path);
     }
   };
   for (const std::string& path : options.paths) addPath(path, fs::path(path).filename());
   for (const std::string& entry : listed) addPath(entry, listedRelative(entry));
+
+  // Names over all the inputs, in an order every machine sees alike, so
+  // that every shard names alike.
+  std::sort(inputs.begin(), inputs.end(), [](const BatchInput& a, const BatchInput& b) {
+    return a.relative != b.relative ? a.relative < b.relative : a.path < b.path;
+  });
+  const auto shared = assignOutputNames(inputs, options.outputDirectory, *options.to);
+  for (const SharedOutput& group : shared) {
+    std::string names;
+    for (size_t i : group.inputs) {
+      if (!mine(inputs[i].relative)) continue;
+      names += (names.empty() ? "" : ", ") + inputs[i].path + " as " + inputs[i].output.string();
+    }
+    if (names.empty()) continue;
+    std::fprintf(stderr, "pict: %zu inputs would share %s: written %s\n", group.inputs.size(),
+                 group.output.string().c_str(), names.c_str());
+  }
+
+  std::vector<ConvertJob> jobs;
+  for (const BatchInput& input : inputs) {
+    if (!mine(input.relative)) continue;
+    ConvertJob job;
+    job.input = input.path;
+    job.inputFormat = sniff(job.input).value_or(Format::Pict);
+    job.outputFormat = *options.to;
+    job.output = input.output.string();
+    job.depth = options.depth;
+    job.force = options.force;
+    jobs.push_back(job);
+  }
   return jobs;
 }
 

@@ -71,6 +71,18 @@ check "... reported as failed" test "$(statuses missing.jsonl failed)" = not-the
 "$pict" convert --to png -o out-bad --shard 4/3 archive 2>/dev/null
 check "--shard 4/3: exit status 2" test $? -eq 2
 
+# Output names: only picture extensions are replaced; inputs that would
+# share an output keep their own extension, found before anything is
+# converted, and said so.
+mkdir -p names
+for name in a.pict a.pct a.pict.1 a.pict.2 b.pic c; do cp "$sample" "names/$name"; done
+"$pict" convert --to png -o out-names names 2>names.txt
+check "names: no output shared" test "$(ls out-names | tr '\n' ' ')" = "a.pct.png a.pict.1.png a.pict.2.png a.pict.png b.png c.png "
+check "... and said so" grep -q '2 inputs would share out-names/a.png' names.txt
+check "... every file converted" grep -q 'converted 6 of 6 files' names.txt
+for k in 1 2; do "$pict" convert --to png -o out-names-sharded --shard "$k/2" names 2>/dev/null; done
+check "... the same names in shards" diff <(ls out-names) <(ls out-names-sharded)
+
 # Shards 1/3, 2/3 and 3/3 together convert every input exactly once.
 mkdir -p many
 for i in $(seq 1 40); do cp "$sample" "many/picture-$i.pict"; done
