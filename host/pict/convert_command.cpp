@@ -38,7 +38,19 @@ struct ConvertOptions {
   std::string reportPath;
   bool skipExisting = false;
   int pngLevel = kDefaultPngLevel;
+  Rgb background{255, 255, 255};
 };
+
+// RRGGBB, or #RRGGBB, in hex.
+bool parseColor(std::string text, Rgb* color) {
+  if (!text.empty() && text[0] == '#') text.erase(0, 1);
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return false;
+  }
+  const unsigned long value = std::stoul(text, nullptr, 16);
+  *color = {uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  return true;
+}
 
 bool parseNumber(const std::string& text, long low, long high, long* value) {
   try {
@@ -65,8 +77,8 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       const std::string* v = value("--to");
       if (v == nullptr) return false;
       options->to = formatFromText(*v);
-      if (!options->to) {
-        *error = "unknown format '" + *v + "' (pict, png, ppm or pgm)";
+      if (!options->to || !isWritable(*options->to)) {
+        *error = "pict writes pict, png, ppm or pgm, not '" + *v + "'";
         return false;
       }
     } else if (a == "--depth") {
@@ -113,6 +125,13 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       const std::string* v = value("--report");
       if (v == nullptr) return false;
       options->reportPath = *v;
+    } else if (a == "--background") {
+      const std::string* v = value("--background");
+      if (v == nullptr) return false;
+      if (!parseColor(*v, &options->background)) {
+        *error = "--background takes a colour as RRGGBB in hex (ffffff is white)";
+        return false;
+      }
     } else if (a == "--png-level") {
       const std::string* v = value("--png-level");
       long level = 0;
@@ -219,6 +238,7 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.outputFormat = *options.to;
     job.output = input.output.string();
     job.depth = options.depth;
+    job.background = options.background;
     job.force = options.force;
     jobs.push_back(job);
   }
@@ -250,6 +270,7 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
   job.input = options.paths[0];
   job.output = options.paths[1];
   job.depth = options.depth;
+  job.background = options.background;
   job.force = options.force;
   if (options.to) {
     job.outputFormat = *options.to;
@@ -258,6 +279,11 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     return 2;
   } else {
     const std::optional<Format> format = formatFromPath(job.output);
+    if (format && !isWritable(*format)) {
+      *usageError = std::string("pict does not write ") + formatName(*format) +
+                    " files; it writes PICT, PNG, PPM and PGM";
+      return 2;
+    }
     if (!format) {
       *usageError = "cannot tell the output format from '" + job.output + "'; use --to FORMAT";
       return 2;

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/pict/bmp_codec.h"
+#include "host/pict/gif_codec.h"
+#include "host/pict/jpeg_codec.h"
 #include "host/pict/messages.h"
 #include "host/pict/output_file.h"
 #include "host/pict/parallel_png.h"
@@ -159,14 +162,32 @@ std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file,
     *error = "cannot open the file";
     return nullptr;
   }
-  return job.inputFormat == Format::Png ? openPngSource(file.get(), error)
-                                        : openPnmSource(file.get(), error);
+  switch (job.inputFormat) {
+    case Format::Png:
+      return openPngSource(file.get(), job.background, error);
+    case Format::Jpeg:
+      return openJpegSource(file.get(), error);
+    case Format::Gif:
+      return openGifSource(file.get(), job.background, error);
+    case Format::Bmp:
+      return openBmpSource(file.get(), job.background, error);
+    default:
+      return openPnmSource(file.get(), error);
+  }
+}
+
+// Said once per file: PICT has no transparency at the depths written.
+void noteComposited(const ConvertJob& job, const RowSource& source) {
+  if (!source.info().composited) return;
+  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
+               job.background[0], job.background[1], job.background[2]);
 }
 
 bool toOther(const ConvertJob& job, std::string* error) {
   Stream file(job.input, "rb");
   std::unique_ptr<RowSource> source = openSource(job, file, error);
   if (source == nullptr) return false;
+  noteComposited(job, *source);
   OutputFile output(job.output, job.force);
   if (!output.open(error)) return false;
 
@@ -218,6 +239,24 @@ bool toOther(const ConvertJob& job, std::string* error) {
 
 }  // namespace
 
+// A file of a format pict does not read, named when its signature is a
+// well-known one; empty otherwise (PICT has no signature at its start).
+std::string unreadFormat(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return "";
+  unsigned char bytes[16] = {};
+  const size_t count = std::fread(bytes, 1, sizeof bytes, in);
+  std::fclose(in);
+  return unreadFormatName(bytes, count);
+}
+
 bool convertFile(const ConvertJob& job, std::string* error) {
+  if (job.inputFormat == Format::Pict && job.input != "-") {
+    const std::string other = unreadFormat(job.input);
+    if (!other.empty()) {
+      *error = other + "; pict reads " + kFormatsRead;
+      return false;
+    }
+  }
   return job.inputFormat == Format::Pict ? fromPict(job, error) : toOther(job, error);
 }

@@ -5,6 +5,7 @@
 
 #include "host/pict/formats.h"
 #include "host/pict/parallel_png.h"
+#include "host/pict/raster.h"
 
 struct ConvertJob {
   std::string input;   // a path, or "-" for standard input
@@ -13,7 +14,8 @@ struct ConvertJob {
   Format outputFormat = Format::Png;
   int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
   bool force = false;
-  PngSettings png;  // PNG output: level, strips and the pool they run on
+  PngSettings png;                // PNG output: level, strips and the pool they run on
+  Rgb background{255, 255, 255};  // what transparent input is composited over
 };
 
 // Converts; false with a one-line reason. A failed conversion leaves no

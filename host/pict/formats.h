@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-enum class Format { Pict, Png, Ppm, Pgm };
+// PICT, PNG, PPM and PGM are read and written; JPEG, GIF and BMP only read.
+enum class Format { Pict, Png, Ppm, Pgm, Jpeg, Gif, Bmp };
 
 const char* formatName(Format format);
 const char* formatExtension(Format format);
@@ -13,6 +14,16 @@ std::optional<Format> formatFromText(const std::string& text);
 // From a file name's extension; PICT files often have none, which counts
 // as PICT.
 std::optional<Format> formatFromPath(const std::string& path);
-// From a file's first bytes: PNG and PPM/PGM have signatures, PICT has
+// From a file's first bytes: the formats read have signatures, PICT has
 // none at its start, so anything else is taken for PICT.
 Format formatFromSignature(const unsigned char* bytes, size_t count);
+// A format pict does not read, named by its well-known signature ("a WebP
+// image"), or empty.
+std::string unreadFormatName(const unsigned char* bytes, size_t count);
+// The list of what pict reads, for messages.
+inline constexpr const char kFormatsRead[] = "PICT, PNG, JPEG, GIF, BMP, PPM and PGM";
+// Whether `format` can be written.
+inline bool isWritable(Format format) {
+  return format == Format::Pict || format == Format::Png || format == Format::Ppm ||
+         format == Format::Pgm;
+}

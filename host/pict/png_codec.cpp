@@ -22,7 +22,8 @@ class PngSource : public RowSource {
  public:
   ~PngSource() override { png_destroy_read_struct(&png_, &pngInfo_, nullptr); }
 
-  bool open(std::FILE* file, std::string* error) {
+  bool open(std::FILE* file, Rgb background, std::string* error) {
+    background_ = background;
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, recordError, ignoreWarning);
     if (png_ == nullptr) return fail(error, "out of memory");
     pngInfo_ = png_create_info_struct(png_);
@@ -36,14 +37,26 @@ class PngSource : public RowSource {
     info_.height = int(png_get_image_height(png_, pngInfo_));
     png_set_strip_16(png_);
     png_set_packing(png_);  // 1, 2 and 4-bit samples to a byte each
-    png_set_strip_alpha(png_);
+    // Alpha is composited over the background: per pixel for grey and
+    // colour with alpha, in the palette for a palette with transparency.
+    alpha_ = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
+    info_.composited = alpha_;
     if (colorType == PNG_COLOR_TYPE_PALETTE) {
       info_.model = ColorModel::Indexed;
       png_colorp palette = nullptr;
       int count = 0;
       png_get_PLTE(png_, pngInfo_, &palette, &count);
-      for (int i = 0; i < count; ++i)
-        info_.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+      png_bytep transparency = nullptr;
+      int transparent = 0;
+      png_get_tRNS(png_, pngInfo_, &transparency, &transparent, nullptr);
+      for (int i = 0; i < count; ++i) {
+        Rgb color{palette[i].red, palette[i].green, palette[i].blue};
+        if (transparency != nullptr && i < transparent && transparency[i] != 255) {
+          color = over(color, transparency[i]);
+          info_.composited = true;
+        }
+        info_.palette.push_back(color);
+      }
     } else if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
       info_.model = ColorModel::Gray;
       if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png_);
@@ -53,13 +66,14 @@ class PngSource : public RowSource {
     // Interlaced pictures come whole; others a row at a time.
     interlaced_ = png_set_interlace_handling(png_) > 1;
     png_read_update_info(png_, pngInfo_);
-    if (png_get_rowbytes(png_, pngInfo_) != rowSize(info_))
+    stored_ = rowSize(info_) + (alpha_ ? size_t(info_.width) : 0);
+    if (png_get_rowbytes(png_, pngInfo_) != stored_)
       return fail(error, "unexpected PNG row layout");
+    if (alpha_) withAlpha_.resize(stored_);
     if (interlaced_) {
-      whole_.resize(rowSize(info_) * size_t(info_.height));
+      whole_.resize(stored_ * size_t(info_.height));
       rows_.resize(size_t(info_.height));
-      for (int y = 0; y < info_.height; ++y)
-        rows_[size_t(y)] = whole_.data() + rowSize(info_) * size_t(y);
+      for (int y = 0; y < info_.height; ++y) rows_[size_t(y)] = whole_.data() + stored_ * size_t(y);
       if (!readWhole()) return fail(error, error_);
     }
     return true;
@@ -69,11 +83,13 @@ class PngSource : public RowSource {
 
   bool readRow(uint8_t* row, std::string* error) override {
     if (next_ >= info_.height) return fail(error, "no more rows");
+    uint8_t* target = alpha_ ? withAlpha_.data() : row;
     if (interlaced_) {
-      std::copy(rows_[size_t(next_)], rows_[size_t(next_)] + rowSize(info_), row);
-    } else if (!readOne(row)) {
+      std::copy(rows_[size_t(next_)], rows_[size_t(next_)] + stored_, target);
+    } else if (!readOne(target)) {
       return fail(error, error_);
     }
+    if (alpha_) composite(target, row);
     ++next_;
     return true;
   }
@@ -94,9 +110,35 @@ class PngSource : public RowSource {
     return false;
   }
 
+  // value over the background, by alpha.
+  static uint8_t blend(unsigned value, unsigned background, unsigned alpha) {
+    return uint8_t((value * alpha + background * (255 - alpha) + 127) / 255);
+  }
+  Rgb over(Rgb color, unsigned alpha) const {
+    return {blend(color[0], background_[0], alpha), blend(color[1], background_[1], alpha),
+            blend(color[2], background_[2], alpha)};
+  }
+  void composite(const uint8_t* in, uint8_t* row) const {
+    const size_t width = size_t(info_.width);
+    if (info_.model == ColorModel::Gray) {
+      const unsigned grey =
+          (background_[0] * 299u + background_[1] * 587u + background_[2] * 114u + 500) / 1000;
+      for (size_t x = 0; x < width; ++x) row[x] = blend(in[2 * x], grey, in[2 * x + 1]);
+      return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+      for (size_t c = 0; c < 3; ++c)
+        row[3 * x + c] = blend(in[4 * x + c], background_[c], in[4 * x + 3]);
+    }
+  }
+
   png_structp png_ = nullptr;
   png_infop pngInfo_ = nullptr;
   RasterInfo info_;
+  Rgb background_{255, 255, 255};
+  bool alpha_ = false;
+  size_t stored_ = 0;  // bytes of a row as libpng delivers it
+  std::vector<uint8_t> withAlpha_;
   std::string error_;
   bool interlaced_ = false;
   std::vector<uint8_t> whole_;
@@ -104,75 +146,10 @@ class PngSource : public RowSource {
   int next_ = 0;
 };
 
-class PngSink : public RowSink {
- public:
-  explicit PngSink(std::FILE* file) : file_(file) {}
-  ~PngSink() override { png_destroy_write_struct(&png_, &pngInfo_); }
-
-  bool begin(const RasterInfo& info, std::string* error) override {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, recordError, ignoreWarning);
-    if (png_ == nullptr) return fail(error, "out of memory");
-    pngInfo_ = png_create_info_struct(png_);
-    if (pngInfo_ == nullptr) return fail(error, "out of memory");
-    std::vector<png_color> palette;
-    int bitDepth = 8;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    if (info.model == ColorModel::Indexed) {
-      colorType = PNG_COLOR_TYPE_PALETTE;
-      const size_t n = info.palette.size();
-      bitDepth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-      for (const Rgb& c : info.palette) palette.push_back({c[0], c[1], c[2]});
-    } else if (info.model == ColorModel::Gray) {
-      colorType = PNG_COLOR_TYPE_GRAY;
-    }
-    if (!writeHeader(info, bitDepth, colorType, palette)) return fail(error, error_);
-    return true;
-  }
-
-  bool writeRow(const uint8_t* row, std::string* error) override {
-    if (setjmp(png_jmpbuf(png_))) return fail(error, error_);
-    png_write_row(png_, row);
-    return true;
-  }
-
-  bool finish(std::string* error) override {
-    if (setjmp(png_jmpbuf(png_))) return fail(error, error_);
-    png_write_end(png_, nullptr);
-    return true;
-  }
-
- private:
-  bool writeHeader(const RasterInfo& info, int bitDepth, int colorType,
-                   const std::vector<png_color>& palette) {
-    if (setjmp(png_jmpbuf(png_))) return false;
-    png_init_io(png_, file_);
-    png_set_IHDR(png_, pngInfo_, png_uint_32(info.width), png_uint_32(info.height), bitDepth,
-                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png_, pngInfo_, palette.data(), int(palette.size()));
-    png_write_info(png_, pngInfo_);
-    png_set_packing(png_);  // a byte a pixel in, packed to the bit depth
-    return true;
-  }
-  static bool fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
-  }
-
-  std::FILE* file_;
-  png_structp png_ = nullptr;
-  png_infop pngInfo_ = nullptr;
-  std::string error_;
-};
-
 }  // namespace
 
-std::unique_ptr<RowSource> openPngSource(std::FILE* file, std::string* error) {
+std::unique_ptr<RowSource> openPngSource(std::FILE* file, Rgb background, std::string* error) {
   auto source = std::make_unique<PngSource>();
-  if (!source->open(file, error)) return nullptr;
+  if (!source->open(file, background, error)) return nullptr;
   return source;
-}
-
-std::unique_ptr<RowSink> makePngSink(std::FILE* file) {
-  return std::make_unique<PngSink>(file);
 }

@@ -20,6 +20,8 @@ struct RasterInfo {
   int height = 0;
   ColorModel model = ColorModel::Rgb;
   std::vector<Rgb> palette;  // Indexed only
+  // The input had transparency, composited over a background colour.
+  bool composited = false;
 };
 
 inline size_t rowSize(const RasterInfo& info) {

@@ -1,0 +1,13 @@
+// JPEG files through libjpeg-turbo, scanline by scanline.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/pict/raster.h"
+
+// Reads a JPEG from an open stream: grey stays grey, colour (YCbCr, RGB,
+// CMYK and YCCK converted) becomes red, green, blue. A damaged or cut file
+// is an error, never a warning.
+std::unique_ptr<RowSource> openJpegSource(std::FILE* file, std::string* error);

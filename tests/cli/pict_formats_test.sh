@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The formats pict reads besides PICT, PNG and PNM: JPEG, GIF and BMP into
+# PICT, checked against ImageMagick's decode of the same file; alpha
+# composited over the background; damaged files; formats named but not
+# read. Usage: pict_formats_test.sh PICT
+set -uo pipefail
+pict=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if ! "$@"; then
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+# decodes_like FILE TOLERANCE [IM OPTIONS...]: FILE converted to PICT by
+# pict, and back to PPM, has ImageMagick's pixels within TOLERANCE (0 to
+# 255) per sample.
+decodes_like() {
+  local file=$1 tolerance=$2
+  shift 2
+  "$pict" convert --force "$file" "$file.pict" 2>/dev/null || return 1
+  "$pict" convert --force "$file.pict" "$file.ppm" || return 1
+  convert "$file" "$@" -depth 8 ppm:expected.ppm || return 1
+  local error
+  error=$(compare -metric PAE expected.ppm "$file.ppm" null: 2>&1 | cut -d' ' -f1)
+  [ "$error" -le $((tolerance * 257)) ] || { echo "  $file: peak error $error"; return 1; }
+}
+depth_of() { "$pict" info "$1" | sed 's/.*, \([0-9]*\) bits per pixel.*/\1/'; }
+
+convert -size 37x23 plasma:fractal -seed 5 source.ppm
+convert source.ppm -quality 90 photo.jpg
+convert source.ppm -colorspace Gray grey.jpg
+convert source.ppm -colorspace CMYK cmyk.jpg
+check "JPEG colour" decodes_like photo.jpg 0
+check "JPEG grey" decodes_like grey.jpg 0
+check "... at 8 bits with a grey table" test "$(depth_of grey.jpg.pict)" = 8
+check "JPEG CMYK" decodes_like cmyk.jpg 1
+head -c 700 photo.jpg > cut.jpg
+"$pict" convert cut.jpg cut.pict 2>err.txt
+check "a cut JPEG fails" test $? -eq 1
+check "... saying so" grep -q 'cut.jpg: damaged JPEG file (' err.txt
+check "... and writes nothing" test ! -e cut.pict
+
+convert source.ppm -colors 60 palette.gif
+convert source.ppm -colors 14 few.gif
+check "GIF" decodes_like palette.gif 0
+check "... its palette kept" test "$(depth_of palette.gif.pict)" = 8
+check "GIF of 14 colours" decodes_like few.gif 0
+check "... at 4 bits" test "$(depth_of few.gif.pict)" = 4
+corner=$(convert source.ppm -format '%[pixel:p{0,0}]' info:)
+convert source.ppm -transparent "$corner" -colors 30 transparent.gif
+check "GIF transparency over white" decodes_like transparent.gif 0 -background white -flatten
+
+convert source.ppm -colors 2 -type Palette BMP3:bits1.bmp
+convert source.ppm -colors 12 -type Palette BMP3:bits4.bmp
+convert source.ppm -colors 200 -type Palette BMP3:bits8.bmp
+convert source.ppm BMP3:bits24.bmp
+convert source.ppm -compress RLE -colors 200 -type Palette BMP3:rle8.bmp
+convert source.ppm -compress RLE -colors 16 -type Palette BMP3:rle4.bmp
+convert source.ppm -alpha set -channel A -evaluate set 40% +channel BMP:alpha32.bmp
+for bmp in bits1 bits4 bits8 bits24 rle8 rle4; do check "BMP $bmp" decodes_like $bmp.bmp 0; done
+check "BMP RLE8 is compressed" test "$(od -An -tu4 -j30 -N4 rle8.bmp | tr -d ' ')" = 1
+# RLE4 (ImageMagick writes 16 colours as RLE8): 4 x 2, bottom row a run of
+# 1, 2, 1, 2; top row the literal 3, 4, 5, 6.
+{
+  printf 'BM\x80\0\0\0\0\0\0\0\x76\0\0\0'
+  printf '\x28\0\0\0\x04\0\0\0\x02\0\0\0\x01\0\x04\0\x02\0\0\0\x0a\0\0\0'
+  printf '\0\0\0\0\0\0\0\0\x10\0\0\0\0\0\0\0'
+  for i in $(seq 0 15); do printf "\\x$(printf %02x $((i * 16)))\\x$(printf %02x $((i * 8)))\\x$(printf %02x $((255 - i * 4)))\\0"; done
+  printf '\x04\x12\x00\x00\x00\x04\x34\x56\x00\x01'
+} > rle4.bmp
+check "BMP RLE4" decodes_like rle4.bmp 0
+check "BMP 32 bits with alpha over white" decodes_like alpha32.bmp 1 -background white -flatten
+# Top-down: the same rows under a negative height are the picture upside down.
+cp bits24.bmp topdown.bmp
+printf "\\x$(printf %02x $((256 - 23)))\\xff\\xff\\xff" | dd of=topdown.bmp bs=1 seek=22 conv=notrunc 2>/dev/null
+"$pict" convert topdown.bmp topdown.pict && "$pict" convert topdown.pict topdown.ppm
+convert bits24.bmp -flip -depth 8 ppm:flipped.ppm
+check "BMP top-down" cmp -s flipped.ppm topdown.ppm
+
+convert source.ppm -alpha set -channel A -evaluate set 50% +channel half.png
+check "PNG alpha over white" decodes_like half.png 1 -background white -flatten
+"$pict" convert --force half.png half.pict 2>err.txt
+check "... said once" test "$(grep -c 'half.png: alpha composited over #ffffff' err.txt)" -eq 1
+"$pict" convert --force --background 102030 half.png dark.pict 2>/dev/null
+"$pict" convert --force dark.pict dark.ppm
+convert half.png -background '#102030' -flatten -depth 8 ppm:dark-expected.ppm
+check "--background" test "$(compare -metric PAE dark-expected.ppm dark.ppm null: 2>&1 | cut -d' ' -f1)" -le 257
+
+# Formats named by their signature, not read; writing what pict does not write.
+printf 'RIFF\0\0\0\0WEBPVP8 ' > image.webp
+printf 'II*\0\10\0\0\0' > scan.tif
+for file in image.webp scan.tif; do
+  "$pict" convert "$file" out.png 2>err.txt
+  check "$file: exit status 1" test $? -eq 1
+done
+"$pict" convert image.webp out.png 2>err.txt
+check "WebP named" grep -q 'image.webp: a WebP image; pict reads PICT, PNG, JPEG, GIF, BMP, PPM and PGM' err.txt
+"$pict" convert scan.tif out.png 2>err.txt
+check "TIFF named" grep -q 'scan.tif: a TIFF image; pict reads' err.txt
+"$pict" convert photo.jpg out.jpg 2>/dev/null
+check "JPEG output is a usage error" test $? -eq 2
+"$pict" convert --to gif photo.jpg - >/dev/null 2>&1
+check "--to gif is a usage error" test $? -eq 2
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures format checks failed"
+  exit 1
+fi
+echo "all format checks passed"
