@@ -30,9 +30,15 @@ int32_t FLT_CALLER_CLEANS row(BitmapDescriptor*, const uint8_t* bytes, int32_t r
   require(++host->rows <= host->info.height, "no more rows than the height");
   require(host->kernel->insideBlock(bytes, host->rowBytes),
           "the row lies inside the module's buffers");
-  // Touch every byte, so that the sanitizer sees a read of anything stale.
+  // Touch the row's bytes, so that the sanitizer sees a read of anything
+  // outside it: all of them for the first rows and every 64th, the ends of
+  // the others (a picture may claim a canvas of a gigabyte of background).
   volatile uint8_t sum = 0;
-  for (size_t i = 0; i < host->rowBytes; ++i) sum = uint8_t(sum + bytes[i]);
+  if (host->rows <= 64 || host->rows % 64 == 0) {
+    for (size_t i = 0; i < host->rowBytes; ++i) sum = uint8_t(sum + bytes[i]);
+  } else if (host->rowBytes > 0) {
+    sum = uint8_t(bytes[0] + bytes[host->rowBytes - 1]);
+  }
   return 1;
 }
 

@@ -151,12 +151,28 @@ int32_t CanvasDecoder::paintRows(const PixelRecord& record, const RecordLayout& 
   }
 
   // Each canvas row of the span takes its nearest stored row; the rows
-  // below the canvas are read and passed over.
+  // below the canvas are read and passed over. A stored row drawn on
+  // several canvas rows (a band scaled up) is placed once; at whole-byte
+  // depths its painted bytes are copied to the others.
   const SpanMapping vertical{placed.top, placed.bottom - placed.top, rows};
+  const PaintedBytes painted = paintedBytes(columns, canvas_.depth, canvas_.width);
   int64_t target = placed.top;
   for (int32_t r = 0; r < rows; ++r) {
     if (!readRecordRow(reader_, layout.form, scratch, row)) return FLT_ERR_FORMAT;
-    for (; target < bottom && vertical.sourceFor(target) == r; ++target) paint(target);
+    const uint8_t* first = nullptr;
+    for (; target < bottom && vertical.sourceFor(target) == r; ++target) {
+      if (target < delivered_) continue;
+      uint8_t* canvasRow = band + (target - delivered_) * canvas_.rowBytes;
+      if (first != nullptr && painted.copyable) {
+        for (int i = 0; i < painted.count; ++i) {
+          const PaintedBytes::Span& span = painted.spans[i];
+          std::memcpy(canvasRow + span.offset, first + span.offset, size_t(span.length));
+        }
+      } else {
+        placeRow(row, columns, canvas_.depth, canvas_.width, canvasRow, shuffles_);
+        first = canvasRow;
+      }
+    }
   }
   return FLT_OK;
 }

@@ -101,3 +101,27 @@ void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t d
     }
   }
 }
+
+PaintedBytes paintedBytes(const RowPlacement& placement, int32_t depth, int32_t canvasWidth) {
+  PaintedBytes painted;
+  if (depth < 8) return painted;
+  // The painted columns: those whose source pixel lies inside the bounds,
+  // one run, as the source column grows with the canvas column.
+  auto inside = [&](int64_t x) {
+    const int64_t source = placement.sourceOffset + placement.span.sourceFor(x);
+    return source >= 0 && source < placement.boundsWidth;
+  };
+  int64_t first = placement.firstColumn;
+  int64_t end = placement.endColumn;
+  while (first < end && !inside(first)) ++first;
+  while (end > first && !inside(end - 1)) --end;
+  painted.copyable = true;
+  const int64_t pixelBytes = depth == 24 ? 3 : 1;
+  const int planes = depth == 32 ? 4 : 1;
+  for (int plane = 0; plane < planes; ++plane) {
+    painted.spans[plane] = {plane * int64_t{canvasWidth} + first * pixelBytes,
+                            (end - first) * pixelBytes};
+  }
+  painted.count = planes;
+  return painted;
+}

@@ -45,3 +45,18 @@ RowPlacement horizontalPlacement(const PixelRecord& record, const CanvasRect& pl
 // processor's byte shuffles may be used for 24-bit rows.
 void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
               int32_t canvasWidth, uint8_t* canvasRow, bool shuffles);
+
+// The bytes of a canvas row that placeRow writes for a placement, as at
+// most four spans (one a plane at 32 bits); `copyable` only at whole-byte
+// depths, where a placed row can be copied to another with the same result.
+struct PaintedBytes {
+  struct Span {
+    int64_t offset;
+    int64_t length;
+  };
+  bool copyable = false;
+  Span spans[4] = {};
+  int count = 0;
+};
+
+PaintedBytes paintedBytes(const RowPlacement& placement, int32_t depth, int32_t canvasWidth);
