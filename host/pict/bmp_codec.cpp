@@ -23,7 +23,7 @@ struct Channel {
   explicit Channel(uint32_t m = 0) : mask(m) {
     if (m == 0) return;
     while (((m >> shift) & 1) == 0) ++shift;
-    while (bits < 32 && ((m >> (shift + bits)) & 1) != 0) ++bits;
+    while (shift + bits < 32 && ((m >> (shift + bits)) & 1) != 0) ++bits;
   }
   uint8_t of(uint32_t pixel) const {
     if (bits == 0) return 0xFF;
