@@ -216,10 +216,13 @@ class ParallelPngSink : public RowSink {
   bool submit(bool last, std::string* error) {
     Strip* strip = current_.get();
     strip->last = last;
+    // The last strip, with none before it still running (a small picture's
+    // only strip), is compressed here: it would be waited for at once.
+    const bool alone = last && inFlight_.empty();
     inFlight_.push_back(std::move(current_));
     rowsInStrip_ = 0;
     if (!last) startStrip();
-    if (settings_.pool == nullptr) {
+    if (settings_.pool == nullptr || alone) {
       strip->compress();
     } else {
       settings_.pool->submitTask([strip] { strip->compress(); });

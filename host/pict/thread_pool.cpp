@@ -9,7 +9,7 @@ ThreadPool::~ThreadPool() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  workToDo_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -18,7 +18,7 @@ void ThreadPool::submitJob(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  changed_.notify_all();
+  workToDo_.notify_one();
 }
 
 void ThreadPool::submitTask(std::function<void()> task) {
@@ -26,6 +26,7 @@ void ThreadPool::submitTask(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
+  workToDo_.notify_one();
   changed_.notify_all();
 }
 
@@ -55,7 +56,7 @@ void ThreadPool::workerLoop() {
     std::function<void()> work;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty() || !jobs_.empty(); });
+      workToDo_.wait(lock, [&] { return stopping_ || !tasks_.empty() || !jobs_.empty(); });
       if (!takeWork(false, &work)) return;  // stopping, nothing left
     }
     work();

@@ -37,7 +37,8 @@ class ThreadPool {
   void workerLoop();
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workToDo_;  // the workers wait here
+  std::condition_variable changed_;   // waitFor waits here: work done, or a task to help with
   std::deque<std::function<void()>> tasks_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> workers_;
