@@ -217,8 +217,11 @@ class ParallelPngSink : public RowSink {
     Strip* strip = current_.get();
     strip->last = last;
     // The last strip, with none before it still running (a small picture's
-    // only strip), is compressed here: it would be waited for at once.
-    const bool alone = last && inFlight_.empty();
+    // only strip), is compressed here: it would be waited for at once. So is
+    // every strip while other files of a batch wait for a thread.
+    const bool alone =
+        (last && inFlight_.empty()) ||
+        (settings_.pool != nullptr && settings_.insideJob && settings_.pool->jobsWaiting());
     inFlight_.push_back(std::move(current_));
     rowsInStrip_ = 0;
     if (!last) startStrip();

@@ -30,6 +30,11 @@ void ThreadPool::submitTask(std::function<void()> task) {
   changed_.notify_all();
 }
 
+bool ThreadPool::jobsWaiting() {
+  std::lock_guard lock(mutex_);
+  return !jobs_.empty();
+}
+
 // Called with the lock held.
 bool ThreadPool::takeWork(bool tasksOnly, std::function<void()>* work) {
   if (!tasks_.empty()) {

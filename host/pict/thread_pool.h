@@ -27,6 +27,9 @@ class ThreadPool {
   // A short task (a strip); run before any job.
   void submitTask(std::function<void()> task);
 
+  // Whether jobs wait for a thread: then every thread has work already.
+  bool jobsWaiting();
+
   // Runs queued work on the calling thread until `done` holds. A thread in
   // the middle of a job runs only short tasks here, so jobs never nest.
   void waitFor(const std::function<bool()>& done, bool insideJob);

@@ -39,6 +39,14 @@ for depth in 1 4 8 24; do
     fi
   done
 done
+# One picture alone, its strips on four threads: the same bytes as on one.
+PICT_PNG_STRIP_BYTES=1000 "$pict" convert -j 4 pict24/w300.pict alone4.png
+PICT_PNG_STRIP_BYTES=1000 "$pict" convert -j 1 pict24/w300.pict alone1.png
+cmp -s alone4.png alone1.png || { echo "threads change the PNG's bytes"; failures=$((failures + 1)); }
+convert alone4.png -depth 8 ppm:alone.ppm
+convert "$(ls reference24/w300.p?m)" -depth 8 ppm:expected.ppm
+cmp -s alone.ppm expected.ppm || { echo "a picture alone decodes to other pixels"; failures=$((failures + 1)); }
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures PNG pictures wrong"
   exit 1
