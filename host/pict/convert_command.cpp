@@ -38,6 +38,7 @@ struct ConvertOptions {
   std::string reportPath;
   bool skipExisting = false;
   int pngLevel = kDefaultPngLevel;
+  int jpegQuality = 90;
   Rgb background{255, 255, 255};
 };
 
@@ -78,7 +79,7 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       if (v == nullptr) return false;
       options->to = formatFromText(*v);
       if (!options->to || !isWritable(*options->to)) {
-        *error = "pict writes pict, png, ppm or pgm, not '" + *v + "'";
+        *error = "pict writes pict, png, tiff, jpeg, ppm or pgm, not '" + *v + "'";
         return false;
       }
     } else if (a == "--depth") {
@@ -141,6 +142,15 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
         return false;
       }
       options->pngLevel = int(level);
+    } else if (a == "--quality") {
+      const std::string* v = value("--quality");
+      long quality = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 1, 100, &quality)) {
+        *error = "--quality takes 1 to 100";
+        return false;
+      }
+      options->jpegQuality = int(quality);
     } else if (a == "--skip-existing") {
       options->skipExisting = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -239,6 +249,7 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.output = input.output.string();
     job.depth = options.depth;
     job.background = options.background;
+    job.jpegQuality = options.jpegQuality;
     job.force = options.force;
     jobs.push_back(job);
   }
@@ -271,6 +282,7 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
   job.output = options.paths[1];
   job.depth = options.depth;
   job.background = options.background;
+  job.jpegQuality = options.jpegQuality;
   job.force = options.force;
   if (options.to) {
     job.outputFormat = *options.to;
@@ -281,7 +293,7 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     const std::optional<Format> format = formatFromPath(job.output);
     if (format && !isWritable(*format)) {
       *usageError = std::string("pict does not write ") + formatName(*format) +
-                    " files; it writes PICT, PNG, PPM and PGM";
+                    " files; it writes " + kFormatsWritten;
       return 2;
     }
     if (!format) {

@@ -4,8 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/pict/bmp_codec.h"
-#include "host/pict/gif_codec.h"
+#include "host/pict/image_readers.h"
 #include "host/pict/jpeg_codec.h"
 #include "host/pict/messages.h"
 #include "host/pict/output_file.h"
@@ -13,9 +12,10 @@
 #include "host/pict/pict_decoder.h"
 #include "host/pict/pict_encoder.h"
 #include "host/pict/pict_input.h"
-#include "host/pict/png_codec.h"
 #include "host/pict/pnm_codec.h"
 #include "host/pict/quantize.h"
+#include "host/pict/quicktime_input.h"
+#include "host/pict/tiff_codec.h"
 
 namespace {
 
@@ -80,8 +80,16 @@ class MemoryImage : public RowSink, public RowSource {
 };
 
 std::unique_ptr<RowSink> makeSink(const ConvertJob& job, std::FILE* file) {
-  if (job.outputFormat == Format::Png) return makeParallelPngSink(file, job.png);
-  return makePnmSink(file, job.outputFormat == Format::Pgm);
+  switch (job.outputFormat) {
+    case Format::Png:
+      return makeParallelPngSink(file, job.png);
+    case Format::Tiff:
+      return makeTiffSink(file);
+    case Format::Jpeg:
+      return makeJpegSink(file, job.jpegQuality);
+    default:
+      return makePnmSink(file, job.outputFormat == Format::Pgm);
+  }
 }
 
 // The depth a picture is saved at, and whether its colours must be reduced
@@ -98,6 +106,59 @@ int chooseDepth(const RasterInfo& info, int requested, bool* reduce) {
   if (info.model == ColorModel::Gray && requested == 8) return 8;
   *reduce = true;
   return requested;
+}
+
+// Streams every row of `source` into `sink`.
+bool pump(RowSource& source, RowSink& sink, std::string* error) {
+  std::vector<uint8_t> row(rowSize(source.info()));
+  if (!sink.begin(source.info(), error)) return false;
+  for (int y = 0; y < source.info().height; ++y) {
+    if (!source.readRow(row.data(), error) || !sink.writeRow(row.data(), error)) return false;
+  }
+  return sink.finish(error);
+}
+
+// Said once per file: PICT has no transparency at the depths written.
+void noteComposited(const ConvertJob& job, const RowSource& source) {
+  if (!source.info().composited) return;
+  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
+               job.background[0], job.background[1], job.background[2]);
+}
+
+// Saves `source` as a PICT at the depth asked for (its own by default),
+// its colours reduced when that depth needs it.
+bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output,
+                std::string* error) {
+  bool reduce = false;
+  const int depth = chooseDepth(source.info(), job.depth, &reduce);
+  std::unique_ptr<RowSource> reduced;
+  RowSource* rows = &source;
+  if (reduce) {
+    reduced = quantize(source, 1 << depth, error);
+    if (reduced == nullptr) return false;
+    rows = reduced.get();
+  }
+  if (!output.open(error)) return false;
+  const EncodeResult encoded = encodePict(*rows, depth, output.moduleName());
+  if (encoded.result != FLT_OK) {
+    *error =
+        encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+    return false;
+  }
+  return output.commit(error);
+}
+
+// A QuickTime-compressed picture, read on from where the module stopped;
+// other formats than PICT go to `sink`, on the output already open.
+bool fromQuickTime(const ConvertJob& job, const PictInput& input, int64_t moduleOffset,
+                   OutputFile& output, RowSink* sink, std::string* error) {
+  QuickTimeInput quickTime;
+  if (!quickTime.open(job.input, !input.addedPreamble(), moduleOffset, error)) return false;
+  std::unique_ptr<RowSource> source = quickTime.rows(job.background, error);
+  if (source == nullptr) return false;
+  noteComposited(job, *source);
+  if (job.outputFormat == Format::Pict) return saveAsPict(job, *source, output, error);
+  return pump(*source, *sink, error);
 }
 
 bool fromPict(const ConvertJob& job, std::string* error) {
@@ -123,31 +184,17 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     *error = decoded.sinkError;
     return false;
   }
-  if (decoded.result != FLT_OK) {
+  if (decoded.result == FLT_ERR_COMPRESSION && decoded.quickTimeAt > 0) {
+    if (!fromQuickTime(job, input, decoded.quickTimeAt, output, sink, error)) return false;
+    if (job.outputFormat == Format::Pict) return true;
+  } else if (decoded.result != FLT_OK) {
     *error = decoded.info.formatId == PICT_FORMAT_ID
                  ? describeLoadFailure(decoded.result, decoded.info)
                  : describeInfoFailure(decoded.result);
     return false;
-  }
-  if (job.outputFormat == Format::Pict) {
+  } else if (job.outputFormat == Format::Pict) {
     // Saved again, for instance at another depth.
-    bool reduce = false;
-    const int depth = chooseDepth(memory.info(), job.depth, &reduce);
-    std::unique_ptr<RowSource> reduced;
-    RowSource* source = &memory;
-    if (reduce) {
-      reduced = quantize(memory, 1 << depth, error);
-      if (reduced == nullptr) return false;
-      source = reduced.get();
-    }
-    if (!output.open(error)) return false;
-    const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
-    if (encoded.result != FLT_OK) {
-      *error =
-          encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
-      return false;
-    }
-    return output.commit(error);
+    return saveAsPict(job, memory, output, error);
   }
   if (std::ferror(file.get()) || !file.close()) {
     *error = "cannot write the output";
@@ -162,25 +209,7 @@ std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file,
     *error = "cannot open the file";
     return nullptr;
   }
-  switch (job.inputFormat) {
-    case Format::Png:
-      return openPngSource(file.get(), job.background, error);
-    case Format::Jpeg:
-      return openJpegSource(file.get(), error);
-    case Format::Gif:
-      return openGifSource(file.get(), job.background, error);
-    case Format::Bmp:
-      return openBmpSource(file.get(), job.background, error);
-    default:
-      return openPnmSource(file.get(), error);
-  }
-}
-
-// Said once per file: PICT has no transparency at the depths written.
-void noteComposited(const ConvertJob& job, const RowSource& source) {
-  if (!source.info().composited) return;
-  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
-               job.background[0], job.background[1], job.background[2]);
+  return openImageSource(job.inputFormat, file.get(), job.background, error);
 }
 
 bool toOther(const ConvertJob& job, std::string* error) {
@@ -197,13 +226,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
       *error = "cannot write the output";
       return false;
     }
-    std::unique_ptr<RowSink> sink = makeSink(job, out.get());
-    std::vector<uint8_t> row(rowSize(source->info()));
-    if (!sink->begin(source->info(), error)) return false;
-    for (int y = 0; y < source->info().height; ++y) {
-      if (!source->readRow(row.data(), error) || !sink->writeRow(row.data(), error)) return false;
-    }
-    if (!sink->finish(error)) return false;
+    if (!pump(*source, *makeSink(job, out.get()), error)) return false;
     if (!out.close()) {
       *error = "cannot write the output";
       return false;

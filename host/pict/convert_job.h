@@ -14,6 +14,7 @@ struct ConvertJob {
   Format outputFormat = Format::Png;
   int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
   bool force = false;
+  int jpegQuality = 90;           // JPEG output, 1 to 100
   PngSettings png;                // PNG output: level, strips and the pool they run on
   Rgb background{255, 255, 255};  // what transparent input is composited over
 };

@@ -32,6 +32,8 @@ const char* formatName(Format format) {
       return "GIF";
     case Format::Bmp:
       return "BMP";
+    case Format::Tiff:
+      return "TIFF";
   }
   return "?";
 }
@@ -52,6 +54,8 @@ const char* formatExtension(Format format) {
       return ".gif";
     case Format::Bmp:
       return ".bmp";
+    case Format::Tiff:
+      return ".tif";
   }
   return "";
 }
@@ -65,6 +69,7 @@ std::optional<Format> formatFromText(const std::string& text) {
   if (name == "jpg" || name == "jpeg") return Format::Jpeg;
   if (name == "gif") return Format::Gif;
   if (name == "bmp") return Format::Bmp;
+  if (name == "tif" || name == "tiff") return Format::Tiff;
   return std::nullopt;
 }
 
@@ -85,6 +90,10 @@ Format formatFromSignature(const unsigned char* bytes, size_t count) {
     return Format::Gif;
   }
   if (count >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return Format::Bmp;
+  if (count >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                     (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42))) {
+    return Format::Tiff;
+  }
   return Format::Pict;
 }
 
@@ -94,12 +103,7 @@ std::string unreadFormatName(const unsigned char* bytes, size_t count) {
     return count >= at + text.size() && std::memcmp(bytes + at, text.data(), text.size()) == 0;
   };
   if (starts("RIFF") && starts("WEBP", 8)) return "a WebP image";
-  if (starts("II*") || starts("MM")) {
-    if (count >= 4 && ((bytes[0] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
-                       (bytes[0] == 'M' && bytes[2] == 0 && bytes[3] == 42))) {
-      return "a TIFF image";
-    }
-  }
+  if (starts("II+\x00"sv) || starts("MM\x00+"sv)) return "a BigTIFF image";
   if (starts("ftypheic", 4) || starts("ftypheix", 4) || starts("ftypmif1", 4))
     return "a HEIF image";
   if (starts("ftypavif", 4)) return "an AVIF image";

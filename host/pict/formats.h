@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
-// PICT, PNG, PPM and PGM are read and written; JPEG, GIF and BMP only read.
-enum class Format { Pict, Png, Ppm, Pgm, Jpeg, Gif, Bmp };
+// PICT, PNG, PPM, PGM, JPEG and TIFF are read and written; GIF and BMP
+// only read.
+enum class Format { Pict, Png, Ppm, Pgm, Jpeg, Gif, Bmp, Tiff };
 
 const char* formatName(Format format);
 const char* formatExtension(Format format);
@@ -21,9 +22,10 @@ Format formatFromSignature(const unsigned char* bytes, size_t count);
 // image"), or empty.
 std::string unreadFormatName(const unsigned char* bytes, size_t count);
 // The list of what pict reads, for messages.
-inline constexpr const char kFormatsRead[] = "PICT, PNG, JPEG, GIF, BMP, PPM and PGM";
+inline constexpr const char kFormatsRead[] = "PICT, PNG, JPEG, TIFF, GIF, BMP, PPM and PGM";
+// The list of what pict writes, for messages.
+inline constexpr const char kFormatsWritten[] = "PICT, PNG, TIFF, JPEG, PPM and PGM";
 // Whether `format` can be written.
 inline bool isWritable(Format format) {
-  return format == Format::Pict || format == Format::Png || format == Format::Ppm ||
-         format == Format::Pgm;
+  return format != Format::Gif && format != Format::Bmp;
 }

@@ -1,5 +1,7 @@
 #include "host/pict/info_command.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,12 +10,31 @@
 #include "host/pict/pict_input.h"
 #include "host/pict/picture_probe.h"
 #include "host/pict/picture_resolution.h"
+#include "host/pict/quicktime_codecs.h"
+#include "host/pict/quicktime_input.h"
 
 namespace {
 
 std::string compressionName(const FileInfo& info) {
   return std::string(info.compressionName,
                      strnlen(info.compressionName, sizeof info.compressionName));
+}
+
+// What a QuickTime-compressed picture holds: the frame's size, and the first
+// image's depth and codec ("QuickTime JPEG").
+bool describeQuickTime(const std::string& file, const PictInput& input, int64_t moduleOffset,
+                       FileInfo* info, std::string* compression, std::string* error) {
+  QuickTimeInput quickTime;
+  if (!quickTime.open(file, !input.addedPreamble(), moduleOffset, error)) return false;
+  const QuickTimeImage& first = quickTime.images().front();
+  info->width = quickTime.frame().width;
+  info->height = quickTime.frame().height;
+  // Depths 33 to 40 are greys of depth - 32 bits.
+  info->bitsPerPixel = first.depth > 32 ? first.depth - 32 : first.depth;
+  const int64_t rowBytes = (int64_t(info->width) * info->bitsPerPixel + 31) / 32 * 4;
+  info->imageSize = int32_t(std::min<int64_t>(INT32_MAX, rowBytes * std::max(0, info->height)));
+  *compression = "QuickTime " + codecName(first.codec);
+  return true;
 }
 
 }  // namespace
@@ -26,9 +47,16 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     PictInput input;
     std::string error;
     PictureProbe probe;
+    std::string compression;
     if (input.open(file, &error)) {
       probe = probePicture(input.moduleName());
-      if (probe.result != FLT_OK) error = describeInfoFailure(probe.result);
+      if (probe.result == FLT_ERR_COMPRESSION && probe.quickTimeAt > 0) {
+        describeQuickTime(file, input, probe.quickTimeAt, &probe.info, &compression, &error);
+      } else if (probe.result != FLT_OK) {
+        error = describeInfoFailure(probe.result);
+      } else {
+        compression = compressionName(probe.info);
+      }
     }
     const FileInfo& info = probe.info;
     if (!error.empty()) ++failures;
@@ -45,7 +73,7 @@ int runInfo(const std::vector<std::string>& files, bool json) {
             "\"width\": %d, \"height\": %d, \"bitsPerPixel\": %d, \"imageSize\": %d, "
             "\"compression\": %s, \"preamble\": %s, \"resolution\": [%d, %d]}",
             info.width, info.height, info.bitsPerPixel, info.imageSize,
-            jsonString(compressionName(info)).c_str(), input.addedPreamble() ? "false" : "true",
+            jsonString(compression).c_str(), input.addedPreamble() ? "false" : "true",
             resolution.horizontal, resolution.vertical);
       }
     } else if (!error.empty()) {
@@ -54,7 +82,7 @@ int runInfo(const std::vector<std::string>& files, bool json) {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
       std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),
                   info.width, info.height, info.bitsPerPixel, info.imageSize,
-                  compressionName(info).c_str(), dpi.c_str(),
+                  compression.c_str(), dpi.c_str(),
                   input.addedPreamble() ? " (no preamble)" : "");
     }
   }

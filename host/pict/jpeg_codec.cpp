@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -99,10 +100,83 @@ class JpegSource : public RowSource {
   std::vector<uint8_t> scanline_;
 };
 
+class JpegSink : public RowSink {
+ public:
+  JpegSink(std::FILE* file, int quality) : file_(file), quality_(quality) {
+    jpeg_.err = jpeg_std_error(&errors_.base);
+    errors_.base.error_exit = onError;
+    errors_.base.emit_message = onMessage;
+    errors_.message[0] = '\0';
+  }
+  ~JpegSink() override {
+    if (created_) jpeg_destroy_compress(&jpeg_);
+  }
+
+  bool begin(const RasterInfo& info, std::string* error) override {
+    info_ = info;
+    gray_ = info.model == ColorModel::Gray ||
+            (info.model == ColorModel::Indexed && isGrayPalette(info.palette));
+    if (setjmp(errors_.jump)) return fail(error);
+    jpeg_create_compress(&jpeg_);
+    created_ = true;
+    jpeg_stdio_dest(&jpeg_, file_);
+    jpeg_.image_width = JDIMENSION(info.width);
+    jpeg_.image_height = JDIMENSION(info.height);
+    jpeg_.input_components = gray_ ? 1 : 3;
+    jpeg_.in_color_space = gray_ ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&jpeg_);
+    jpeg_set_quality(&jpeg_, quality_, TRUE);
+    jpeg_start_compress(&jpeg_, TRUE);
+    scanline_.resize(size_t(info.width) * (gray_ ? 1 : 3));
+    return true;
+  }
+
+  bool writeRow(const uint8_t* row, std::string* error) override {
+    if (gray_) {
+      reduceToGray(info_, row, scanline_.data());
+    } else {
+      expandToRgb(info_, row, scanline_.data());
+    }
+    if (setjmp(errors_.jump)) return fail(error);
+    JSAMPROW line = scanline_.data();
+    jpeg_write_scanlines(&jpeg_, &line, 1);
+    return true;
+  }
+
+  bool finish(std::string* error) override {
+    if (setjmp(errors_.jump)) return fail(error);
+    jpeg_finish_compress(&jpeg_);
+    return true;
+  }
+
+ private:
+  static bool isGrayPalette(const std::vector<Rgb>& palette) {
+    return std::all_of(palette.begin(), palette.end(),
+                       [](const Rgb& c) { return c[0] == c[1] && c[1] == c[2]; });
+  }
+  bool fail(std::string* error) {
+    *error = std::string("cannot write the JPEG file (") + errors_.message + ")";
+    return false;
+  }
+
+  jpeg_compress_struct jpeg_{};
+  ErrorManager errors_{};
+  std::FILE* file_;
+  int quality_;
+  bool created_ = false;
+  bool gray_ = false;
+  RasterInfo info_;
+  std::vector<uint8_t> scanline_;
+};
+
 }  // namespace
 
 std::unique_ptr<RowSource> openJpegSource(std::FILE* file, std::string* error) {
   auto source = std::make_unique<JpegSource>();
   if (!source->open(file, error)) return nullptr;
   return source;
+}
+
+std::unique_ptr<RowSink> makeJpegSink(std::FILE* file, int quality) {
+  return std::make_unique<JpegSink>(file, quality);
 }

@@ -112,6 +112,7 @@ DecodeResult decodePict(const std::string& moduleName, RowSink& sink) {
   DecodeResult decoded;
   const PictureProbe probe = probePicture(moduleName);
   decoded.info = probe.info;
+  decoded.quickTimeAt = probe.quickTimeAt;
   if (probe.result != FLT_OK) {
     decoded.result = probe.result;
     return decoded;

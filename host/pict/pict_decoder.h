@@ -11,6 +11,7 @@ struct DecodeResult {
   int32_t result = FLT_OK;  // the module's result, or FLT_OK when the sink failed
   std::string sinkError;    // the sink's own failure
   FileInfo info{};          // what fltInfo said of the file
+  int64_t quickTimeAt = -1;  // a QuickTime picture: where fltInfo stopped
 };
 
 // Loads the picture the module opens as `moduleName` and streams its rows

@@ -11,6 +11,7 @@ PictureProbe probePicture(const std::string& moduleName) {
   request.fileHandle = handle;
   request.fileInfo = &probe.info;
   probe.result = filterLibrary().info(&request);
+  if (probe.result == FLT_ERR_COMPRESSION) probe.quickTimeAt = kernelSeek(handle, 0, 1);
   kernelClose(handle);
   return probe;
 }

@@ -10,13 +10,30 @@ namespace {
 // libpng reports errors by longjmp; each call into it sits behind a
 // setjmp in the function that makes it, and no C++ object with a
 // destructor lives across one.
+// Warnings while the header chunks are read concern ancillary chunks (a
+// colour profile libpng finds wrong) and are let pass; once rows are read,
+// a warning means damaged pixel data and is taken as an error.
+struct Messages {
+  std::string error;
+  bool warningsAreErrors = false;
+};
+
 void recordError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error != nullptr) *error = message;
+  auto* messages = static_cast<Messages*>(png_get_error_ptr(png));
+  if (messages != nullptr) messages->error = message;
   png_longjmp(png, 1);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp png, png_const_charp message) {
+  auto* messages = static_cast<Messages*>(png_get_error_ptr(png));
+  if (messages != nullptr && messages->warningsAreErrors) {
+    messages->error = message;
+    png_longjmp(png, 1);
+  }
+}
+
+// An interlaced image is held whole; at most this many bytes of it.
+constexpr size_t kLargestWhole = size_t(1) << 30;
 
 class PngSource : public RowSource {
  public:
@@ -24,11 +41,11 @@ class PngSource : public RowSource {
 
   bool open(std::FILE* file, Rgb background, std::string* error) {
     background_ = background;
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, recordError, ignoreWarning);
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages_, recordError, onWarning);
     if (png_ == nullptr) return fail(error, "out of memory");
     pngInfo_ = png_create_info_struct(png_);
     if (pngInfo_ == nullptr) return fail(error, "out of memory");
-    if (setjmp(png_jmpbuf(png_))) return fail(error, error_);
+    if (setjmp(png_jmpbuf(png_))) return fail(error, messages_.error);
     png_init_io(png_, file);
     png_read_info(png_, pngInfo_);
     const int colorType = png_get_color_type(png_, pngInfo_);
@@ -70,11 +87,15 @@ class PngSource : public RowSource {
     if (png_get_rowbytes(png_, pngInfo_) != stored_)
       return fail(error, "unexpected PNG row layout");
     if (alpha_) withAlpha_.resize(stored_);
+    messages_.warningsAreErrors = true;
     if (interlaced_) {
+      if (stored_ * size_t(info_.height) > kLargestWhole) {
+        return fail(error, "an interlaced image too large to hold");
+      }
       whole_.resize(stored_ * size_t(info_.height));
       rows_.resize(size_t(info_.height));
       for (int y = 0; y < info_.height; ++y) rows_[size_t(y)] = whole_.data() + stored_ * size_t(y);
-      if (!readWhole()) return fail(error, error_);
+      if (!readWhole()) return fail(error, messages_.error);
     }
     return true;
   }
@@ -87,7 +108,7 @@ class PngSource : public RowSource {
     if (interlaced_) {
       std::copy(rows_[size_t(next_)], rows_[size_t(next_)] + stored_, target);
     } else if (!readOne(target)) {
-      return fail(error, error_);
+      return fail(error, messages_.error);
     }
     if (alpha_) composite(target, row);
     ++next_;
@@ -105,8 +126,8 @@ class PngSource : public RowSource {
     png_read_row(png_, row, nullptr);
     return true;
   }
-  static bool fail(std::string* error, const std::string& message) {
-    *error = message;
+  static bool fail(std::string* error, const std::string& reason) {
+    *error = "damaged PNG file (" + reason + ")";
     return false;
   }
 
@@ -139,7 +160,7 @@ class PngSource : public RowSource {
   bool alpha_ = false;
   size_t stored_ = 0;  // bytes of a row as libpng delivers it
   std::vector<uint8_t> withAlpha_;
-  std::string error_;
+  Messages messages_;
   bool interlaced_ = false;
   std::vector<uint8_t> whole_;
   std::vector<png_bytep> rows_;

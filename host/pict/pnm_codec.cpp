@@ -31,10 +31,15 @@ class PnmSource : public RowSource {
     const int kind = std::fgetc(file);
     if (p != 'P' || (kind != '5' && kind != '6'))
       return fail(error, "not a binary PPM or PGM file");
+
+    name_ = kind == '6' ? "PPM" : "PGM";
     long width, height;
     if (!readNumber(file, &width) || !readNumber(file, &height) || !readNumber(file, &maxval_) ||
         width < 1 || height < 1 || maxval_ < 1 || maxval_ > 65535) {
-      return fail(error, "damaged PPM or PGM header");
+      return fail(error, "its header cannot be read");
+    }
+    if (width > (1L << 24) || height > (1L << 24)) {
+      return fail(error, "a size past 16777216 pixels");
     }
     info_.width = int(width);
     info_.height = int(height);
@@ -48,12 +53,12 @@ class PnmSource : public RowSource {
   bool readRow(uint8_t* row, std::string* error) override {
     if (maxval_ == 255) {  // the usual case: the samples are the row
       if (std::fread(row, 1, rowSize(info_), file_) != rowSize(info_)) {
-        return fail(error, "the PPM or PGM file ends early");
+        return fail(error, "it ends early");
       }
       return true;
     }
     if (std::fread(samples_.data(), 1, samples_.size(), file_) != samples_.size()) {
-      return fail(error, "the PPM or PGM file ends early");
+      return fail(error, "it ends early");
     }
     const size_t n = rowSize(info_);
     for (size_t i = 0; i < n; ++i) {
@@ -64,14 +69,15 @@ class PnmSource : public RowSource {
   }
 
  private:
-  static bool fail(std::string* error, const char* message) {
-    *error = message;
+  bool fail(std::string* error, const char* reason) const {
+    *error = std::string("damaged ") + name_ + " file (" + reason + ")";
     return false;
   }
 
   std::FILE* file_ = nullptr;
   RasterInfo info_;
   long maxval_ = 255;
+  const char* name_ = "PPM";
   std::vector<uint8_t> samples_;
 };
 
