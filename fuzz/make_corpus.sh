@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates the seed corpora in fuzz/corpus from pictures written by the
-# module (through pict) and by ImageMagick. Usage: make_corpus.sh PICT
+# module (through pict) and by ImageMagick, and QuickTime opcodes built by
+# the tests' tool. Usage: make_corpus.sh PICT MAKE_QUICKTIME_PICT
 set -euo pipefail
 pict=$(realpath "$1")
+make_quicktime=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,4 +43,33 @@ head -c 300 /dev/urandom > "$here/corpus/fuzz_packbits/noise"
 { printf '\x01\x2c'; head -c 100 /dev/zero; printf 'abcabc'; head -c 200 /dev/zero | tr '\0' 'x'; } \
   > "$here/corpus/fuzz_packbits/runs"
 printf '\x00\x81\x80\x55\xff\x01\x7f' > "$here/corpus/fuzz_packbits/controls"
-ls -la "$load"
+# QuickTime: the bytes after the first opcode word of a picture without a
+# preamble (54 bytes of header and clip before it), behind the two bytes
+# that choose the frame, 9 x 7.
+quicktime=$here/corpus/fuzz_quicktime
+readers=$here/corpus/fuzz_readers
+rm -f "$quicktime"/* "$readers"/*
+convert -size 9x7 plasma:fractal -seed 3 -depth 8 small.ppm
+convert small.ppm q.jpg
+convert small.ppm q.png
+convert small.ppm -compress zip q.tif
+convert small.ppm BMP3:q.bmp
+convert small.ppm rgb:q.rgb
+n=0
+for band in jpeg:24:0:0:9:7:q.jpg png:24:0:0:9:7:q.png:mask tiff:24:1:1:9:7:q.tif:matte \
+  WRLE:24:0:0:9:7:q.bmp:atoms "raw :32:0:0:9:7:q.rgb" "raw :16:-2:0:9:7:q.rgb"; do
+  "$make_quicktime" band.pict 9 7 --no-preamble "$band" png:24:0:3:9:7:q.png
+  { printf '\x09\x07'; tail -c +57 band.pict; } > "$quicktime/$(echo "${band%%:*}" | tr -d ' ')-$n"
+  n=$((n + 1))
+done
+
+cp q.jpg q.png q.tif q.bmp "$readers/"
+convert small.ppm "$readers/q.ppm"
+convert small.ppm -colorspace Gray "$readers/q.pgm"
+convert small.ppm -colors 16 "$readers/q.gif"
+convert small.ppm -define tiff:tile-geometry=16x16 -compress lzw "$readers/tiled.tif"
+convert small.ppm -colors 50 -type Palette "$readers/palette.tif"
+convert small.ppm -colors 12 -compress RLE -type Palette BMP3:"$readers/rle.bmp"
+convert small.ppm -interlace PNG -alpha set "$readers/interlaced.png"
+convert small.ppm -colorspace CMYK "$readers/cmyk.jpg"
+ls -la "$load" "$quicktime" "$readers"

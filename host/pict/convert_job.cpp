@@ -127,8 +127,7 @@ void noteComposited(const ConvertJob& job, const RowSource& source) {
 
 // Saves `source` as a PICT at the depth asked for (its own by default),
 // its colours reduced when that depth needs it.
-bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output,
-                std::string* error) {
+bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, std::string* error) {
   bool reduce = false;
   const int depth = chooseDepth(source.info(), job.depth, &reduce);
   std::unique_ptr<RowSource> reduced;

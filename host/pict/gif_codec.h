@@ -9,5 +9,6 @@
 
 // Reads the first frame of a GIF from an open stream as an indexed picture
 // with its own (or the global) colour table. A transparent colour becomes
-// `background`. giflib reads a file whole, so the frame is held in memory.
+// `background`. The frame is held in memory, as an interlaced one comes in
+// four passes over its rows.
 std::unique_ptr<RowSource> openGifSource(std::FILE* file, Rgb background, std::string* error);

@@ -81,9 +81,8 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     } else {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
       std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),
-                  info.width, info.height, info.bitsPerPixel, info.imageSize,
-                  compression.c_str(), dpi.c_str(),
-                  input.addedPreamble() ? " (no preamble)" : "");
+                  info.width, info.height, info.bitsPerPixel, info.imageSize, compression.c_str(),
+                  dpi.c_str(), input.addedPreamble() ? " (no preamble)" : "");
     }
   }
   if (json) std::printf("\n]\n");

@@ -126,6 +126,14 @@ class JpegSink : public RowSink {
     jpeg_.in_color_space = gray_ ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&jpeg_);
     jpeg_set_quality(&jpeg_, quality_, TRUE);
+    // At high qualities colour is kept at full resolution, as other
+    // converters do: halving it costs more than the quality asked for.
+    if (!gray_ && quality_ >= 90) {
+      for (int c = 0; c < 3; ++c) {
+        jpeg_.comp_info[c].h_samp_factor = 1;
+        jpeg_.comp_info[c].v_samp_factor = 1;
+      }
+    }
     jpeg_start_compress(&jpeg_, TRUE);
     scanline_.resize(size_t(info.width) * (gray_ ? 1 : 3));
     return true;

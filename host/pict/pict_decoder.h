@@ -8,9 +8,9 @@
 #include "host/pict/raster.h"
 
 struct DecodeResult {
-  int32_t result = FLT_OK;  // the module's result, or FLT_OK when the sink failed
-  std::string sinkError;    // the sink's own failure
-  FileInfo info{};          // what fltInfo said of the file
+  int32_t result = FLT_OK;   // the module's result, or FLT_OK when the sink failed
+  std::string sinkError;     // the sink's own failure
+  FileInfo info{};           // what fltInfo said of the file
   int64_t quickTimeAt = -1;  // a QuickTime picture: where fltInfo stopped
 };
 

@@ -123,7 +123,10 @@ class RawSource : public RowSource {
 
 std::unique_ptr<RowSource> openRaw(const QuickTimeImage& image, std::vector<uint8_t> data,
                                    std::string* error) {
-  const int bytesPerPixel = image.depth == 24 ? 3 : image.depth == 32 ? 4 : image.depth == 16 ? 2 : 0;
+  const int bytesPerPixel = image.depth == 24   ? 3
+                            : image.depth == 32 ? 4
+                            : image.depth == 16 ? 2
+                                                : 0;
   if (bytesPerPixel == 0) {
     *error = "QuickTime raw pictures of " + std::to_string(image.depth) +
              " bits per pixel are not supported";
@@ -162,7 +165,8 @@ std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
   if (image.codec == kWindowsBitmap) {
     const int d = image.depth;
     if (d != 1 && d != 4 && d != 8 && d != 24 && d != 32) {
-      *error = "QuickTime BMP pictures of " + std::to_string(d) + " bits per pixel are not supported";
+      *error =
+          "QuickTime BMP pictures of " + std::to_string(d) + " bits per pixel are not supported";
       return nullptr;
     }
     data = asBmpFile(image, data);

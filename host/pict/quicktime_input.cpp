@@ -4,7 +4,9 @@ namespace {
 
 constexpr int64_t kPreamble = 512;
 
-int16_t be16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
+int16_t be16(const uint8_t* p) {
+  return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
 
 }  // namespace
 

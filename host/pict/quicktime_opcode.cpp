@@ -13,7 +13,9 @@ constexpr int64_t kDescriptionBytes = 86;
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
-int16_t be16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
+int16_t be16(const uint8_t* p) {
+  return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
 
 // Reads inside the opcode's data only.
 class Reader {

@@ -32,7 +32,7 @@ bool nextQuickTimeOpcode(std::FILE* file, int64_t fileSize, int64_t at, int64_t*
       return true;
     }
     if (opcode == 0x0000 || opcode == 0x001E) continue;  // NOP, DefHilite
-    if (opcode == 0x00A0) {                               // ShortComment: kind
+    if (opcode == 0x00A0) {                              // ShortComment: kind
       at += 2;
       continue;
     }
@@ -173,8 +173,8 @@ bool scanQuickTimeImages(std::FILE* file, int64_t offset, std::vector<QuickTimeI
 }
 
 std::unique_ptr<RowSource> openQuickTimePicture(std::FILE* file, const QuickTimeFrame& frame,
-                                                std::vector<QuickTimeImage> images,
-                                                Rgb background, std::string* error) {
+                                                std::vector<QuickTimeImage> images, Rgb background,
+                                                std::string* error) {
   if (frame.width <= 0 || frame.height <= 0) {
     *error = "damaged QuickTime picture (its frame has no size)";
     return nullptr;

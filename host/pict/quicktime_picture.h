@@ -30,5 +30,5 @@ bool scanQuickTimeImages(std::FILE* file, int64_t offset, std::vector<QuickTimeI
 // being drawn (their compressed data and their decoders), not the canvas.
 // `file` must stay open while rows are read.
 std::unique_ptr<RowSource> openQuickTimePicture(std::FILE* file, const QuickTimeFrame& frame,
-                                                std::vector<QuickTimeImage> images,
-                                                Rgb background, std::string* error);
+                                                std::vector<QuickTimeImage> images, Rgb background,
+                                                std::string* error);

@@ -13,8 +13,8 @@ constexpr size_t kBandBytes = size_t(64) << 20;
 
 // TIFF colour maps hold 16-bit values; some writers put 8-bit ones there,
 // which is known by every value fitting a byte. `palette` has the colours
-// scaled to 8 bits (v / 257, as other readers scale them), `shown` as libtiff's RGBA pixels have them (the high
-// byte), by which the pixels are told back into indices.
+// scaled to 8 bits (v / 257, as other readers scale them), `shown` as libtiff's RGBA pixels have
+// them (the high byte), by which the pixels are told back into indices.
 void readPalette(TIFF* tiff, int bits, std::vector<Rgb>* palette, std::vector<Rgb>* shown) {
   uint16_t* red = nullptr;
   uint16_t* green = nullptr;
@@ -271,4 +271,6 @@ std::unique_ptr<RowSource> openTiffSource(std::FILE* file, Rgb background, std::
   return source;
 }
 
-std::unique_ptr<RowSink> makeTiffSink(std::FILE* file) { return std::make_unique<TiffSink>(file); }
+std::unique_ptr<RowSink> makeTiffSink(std::FILE* file) {
+  return std::make_unique<TiffSink>(file);
+}

@@ -4,7 +4,9 @@
 
 namespace {
 
-std::FILE* streamOf(thandle_t handle) { return static_cast<std::FILE*>(handle); }
+std::FILE* streamOf(thandle_t handle) {
+  return static_cast<std::FILE*>(handle);
+}
 
 tmsize_t readStream(thandle_t handle, void* buffer, tmsize_t size) {
   return tmsize_t(std::fread(buffer, 1, size_t(size), streamOf(handle)));
@@ -20,7 +22,9 @@ toff_t seekStream(thandle_t handle, toff_t offset, int whence) {
   return toff_t(ftello(file));
 }
 
-int closeStream(thandle_t) { return 0; }  // the stream belongs to the caller
+int closeStream(thandle_t) {
+  return 0;
+}  // the stream belongs to the caller
 
 toff_t streamSize(thandle_t handle) {
   std::FILE* file = streamOf(handle);
@@ -31,7 +35,9 @@ toff_t streamSize(thandle_t handle) {
   return end < 0 ? 0 : toff_t(end);
 }
 
-int noMapping(thandle_t, void**, toff_t*) { return 0; }
+int noMapping(thandle_t, void**, toff_t*) {
+  return 0;
+}
 void noUnmapping(thandle_t, void*, toff_t) {}
 
 void keep(TiffMessages* messages, const char* module, const char* format, va_list arguments) {

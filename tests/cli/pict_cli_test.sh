@@ -92,8 +92,8 @@ printf '\x00\x10\x00\x01\x00\x10' >> deep.pict; head -c 64 /dev/zero >> deep.pic
 head -c 3000 "$sample" > damaged.pict
 check "not a PICT file" status_is 1 "$pict" convert text.pict x.png
 check "... says so" stderr_has "text.pict: not a PICT file"
-check "QuickTime" status_is 1 "$pict" convert quicktime.pict x.png
-check "... says so" stderr_has "QuickTime-compressed pictures are not supported"
+check "a QuickTime opcode without its data" status_is 1 "$pict" convert quicktime.pict x.png
+check "... says so" stderr_has "quicktime.pict: damaged QuickTime picture (the file ends in its opcode's length)"
 check "16 bits" status_is 1 "$pict" convert deep.pict x.png
 check "... says so" stderr_has "16-bit pictures are not supported"
 check "damaged" status_is 1 "$pict" convert damaged.pict x.png

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The formats pict reads besides PICT, PNG and PNM: JPEG, GIF and BMP into
-# PICT, checked against ImageMagick's decode of the same file; alpha
-# composited over the background; damaged files; formats named but not
-# read. Usage: pict_formats_test.sh PICT
+# The formats pict reads besides PICT, PNG and PNM: JPEG, TIFF, GIF and BMP
+# into PICT, checked against ImageMagick's decode of the same file; TIFF and
+# JPEG written; alpha composited over the background; damaged files; formats
+# named but not read. Usage: pict_formats_test.sh PICT
 set -uo pipefail
 pict=$(realpath "$1")
 work=$(mktemp -d)
@@ -34,6 +34,7 @@ decodes_like() {
 depth_of() { "$pict" info "$1" | sed 's/.*, \([0-9]*\) bits per pixel.*/\1/'; }
 
 convert -size 37x23 plasma:fractal -seed 5 source.ppm
+convert source.ppm -depth 8 source8.ppm
 convert source.ppm -quality 90 photo.jpg
 convert source.ppm -colorspace Gray grey.jpg
 convert source.ppm -colorspace CMYK cmyk.jpg
@@ -46,6 +47,63 @@ head -c 700 photo.jpg > cut.jpg
 check "a cut JPEG fails" test $? -eq 1
 check "... saying so" grep -q 'cut.jpg: damaged JPEG file (' err.txt
 check "... and writes nothing" test ! -e cut.pict
+
+# TIFF: strips, tiles, compressions, 8 and 16 bits, grey, palette, CMYK,
+# alpha.
+convert source8.ppm plain.tif
+convert source8.ppm -compress lzw -define tiff:rows-per-strip=5 strips.tif
+convert source8.ppm -compress zip -define tiff:tile-geometry=16x16 tiled.tif
+convert source8.ppm -compress jpeg jpeg.tif
+convert source8.ppm -depth 16 deep.tif
+convert source8.ppm -colorspace Gray grey.tif
+convert source8.ppm -monochrome bilevel.tif
+convert source8.ppm -colors 50 -type Palette palette.tif
+convert source8.ppm -colorspace CMYK cmyk.tif
+convert source8.ppm -alpha set -channel A -evaluate set 50% +channel alpha.tif
+for tif in plain strips tiled jpeg deep grey bilevel palette; do
+  check "TIFF $tif" decodes_like $tif.tif 0
+done
+check "TIFF CMYK" decodes_like cmyk.tif 1
+check "TIFF alpha over white" decodes_like alpha.tif 1 -background white -flatten
+check "... grey TIFF at 8 bits" test "$(depth_of grey.tif.pict)" = 8
+check "... palette TIFF at 8 bits" test "$(depth_of palette.tif.pict)" = 8
+head -c 2000 strips.tif > cut.tif
+"$pict" convert cut.tif cut.pict 2>err.txt
+check "a cut TIFF fails" test $? -eq 1
+check "... saying so" grep -q 'cut.tif: damaged TIFF file (' err.txt
+check "... and writes nothing" test ! -e cut.pict
+
+# TIFF and JPEG written: lossless TIFF at every model, JPEG near.
+convert source8.ppm -colors 2 two.png
+convert source8.ppm -colors 14 fourteen.png
+convert source8.ppm -colorspace Gray -depth 8 grey.pgm
+for input in source8.ppm two.png fourteen.png grey.pgm; do
+  "$pict" convert --force "$input" "$input.pict"
+  "$pict" convert --force "$input.pict" "$input.tif"
+  convert "$input" -depth 8 ppm:expected.ppm
+  convert "$input.tif" -depth 8 ppm:written.ppm
+  check "TIFF out of $input" test "$(compare -metric AE expected.ppm written.ppm null: 2>&1)" = 0
+done
+check "... palette kept at 1 bit" test "$(identify -format %z two.png.tif)" = 1
+check "... at 4 bits" test "$(identify -format %z fourteen.png.tif)" = 4
+check "... deflate-compressed" test "$(identify -format %C source8.ppm.tif)" = Zip
+"$pict" convert --force source8.ppm.pict photo-out.jpg
+check "JPEG out" test "$(identify -format %m photo-out.jpg)" = JPEG
+# Root-mean-square error as a fraction of full scale: no more than 5 % above
+# ImageMagick's own JPEG at the same quality.
+rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+convert source8.ppm -quality 90 reference.jpg
+error=$(rmse source8.ppm photo-out.jpg)
+reference=$(rmse source8.ppm reference.jpg)
+check "... near the picture (RMSE $error, ImageMagick's $reference)" \
+  test "$(echo "$error <= $reference * 1.05" | bc -l)" = 1
+"$pict" convert --force --quality 30 source8.ppm.pict low.jpg
+check "--quality" test "$(stat -c %s low.jpg)" -lt "$(stat -c %s photo-out.jpg)"
+check "... its quality" test "$(identify -format %Q low.jpg)" = 30
+"$pict" convert --force --to jpeg grey.pgm.pict - > grey-out.jpg
+check "grey JPEG" test "$(identify -format %[channels] grey-out.jpg)" = gray
+"$pict" convert --quality 0 source8.ppm.pict x.jpg 2>/dev/null
+check "--quality 0 is a usage error" test $? -eq 2
 
 convert source.ppm -colors 60 palette.gif
 convert source.ppm -colors 14 few.gif
@@ -92,20 +150,23 @@ check "... said once" test "$(grep -c 'half.png: alpha composited over #ffffff' 
 "$pict" convert --force dark.pict dark.ppm
 convert half.png -background '#102030' -flatten -depth 8 ppm:dark-expected.ppm
 check "--background" test "$(compare -metric PAE dark-expected.ppm dark.ppm null: 2>&1 | cut -d' ' -f1)" -le 257
+head -c 300 half.png > cut.png
+"$pict" convert cut.png cut.pict 2>err.txt
+check "a cut PNG: damaged PNG file" grep -q 'cut.png: damaged PNG file (' err.txt
 
 # Formats named by their signature, not read; writing what pict does not write.
 printf 'RIFF\0\0\0\0WEBPVP8 ' > image.webp
-printf 'II*\0\10\0\0\0' > scan.tif
-for file in image.webp scan.tif; do
+printf '8BPS\0\1' > scan.psd
+for file in image.webp scan.psd; do
   "$pict" convert "$file" out.png 2>err.txt
   check "$file: exit status 1" test $? -eq 1
 done
 "$pict" convert image.webp out.png 2>err.txt
-check "WebP named" grep -q 'image.webp: a WebP image; pict reads PICT, PNG, JPEG, GIF, BMP, PPM and PGM' err.txt
-"$pict" convert scan.tif out.png 2>err.txt
-check "TIFF named" grep -q 'scan.tif: a TIFF image; pict reads' err.txt
-"$pict" convert photo.jpg out.jpg 2>/dev/null
-check "JPEG output is a usage error" test $? -eq 2
+check "WebP named" grep -q 'image.webp: a WebP image; pict reads PICT, PNG, JPEG, TIFF, GIF, BMP, PPM and PGM' err.txt
+"$pict" convert scan.psd out.png 2>err.txt
+check "Photoshop named" grep -q 'scan.psd: a Photoshop document; pict reads' err.txt
+"$pict" convert photo.jpg out.bmp 2>/dev/null
+check "BMP output is a usage error" test $? -eq 2
 "$pict" convert --to gif photo.jpg - >/dev/null 2>&1
 check "--to gif is a usage error" test $? -eq 2
 

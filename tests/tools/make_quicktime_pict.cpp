@@ -7,9 +7,10 @@
 //   --uncompressed    UncompressedQuickTime opcodes (0x8201)
 //   --origin T,L      the frame's top-left corner (default 0,0)
 //   --comment         a LongComment before every band after the first
-// BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms]
+// BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms][:clut]
 //   CODEC jpeg, png, tiff: FILE is the image file
-//   CODEC WRLE: FILE is a BMP file; its pixels are used
+//   CODEC WRLE: FILE is a BMP file; its pixels are used, and with clut its
+//     palette becomes the image description's colour table
 //   CODEC raw: FILE holds RGB samples, laid out at DEPTH 24, 32 or 16
 //   any other four characters: FILE's bytes as they are
 #include <cstdint>
@@ -52,13 +53,22 @@ struct Band {
   std::string codec;
   int depth, left, top, width, height;
   Bytes data;
-  bool mask = false, matte = false, atoms = false;
+  bool mask = false, matte = false, atoms = false, clut = false;
+  Bytes colors;  // the colour table's entries: value and 16-bit red, green, blue
 };
 
-Bytes imageData(const Band& band, const std::string& path) {
+uint32_t le32(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+Bytes imageData(Band& band, const std::string& path) {
   Bytes file = readFile(path);
   if (band.codec == "WRLE") {
-    const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
+    const uint32_t offset = le32(file, 10);
+    for (size_t at = 14 + le32(file, 14), i = 0; at + 4 <= offset; at += 4, ++i) {
+      put16(band.colors, int(i));
+      for (int c = 2; c >= 0; --c) put16(band.colors, file[at + size_t(c)] * 257);
+    }
     return Bytes(file.begin() + offset, file.end());
   }
   if (band.codec != "raw ") return file;
@@ -77,20 +87,25 @@ Bytes imageData(const Band& band, const std::string& path) {
 }
 
 void putDescription(Bytes& out, const std::string& codec, int width, int height, int depth,
-                    uint32_t dataSize, bool atoms) {
-  put32(out, atoms ? 86 + 12 : 86);
+                    uint32_t dataSize, bool atoms, const Bytes* colors = nullptr) {
+  const uint32_t tableSize = colors != nullptr ? 8 + uint32_t(colors->size()) : 0;
+  put32(out, (atoms ? 86 + 12 : 86) + tableSize);
   for (size_t i = 0; i < 4; ++i) out.push_back(uint8_t(i < codec.size() ? codec[i] : ' '));
   put32(out, 0), put16(out, 0), put16(out, 0);  // reserved, data reference index
   put16(out, 0), put16(out, 0), put32(out, 0);  // version, revision, vendor
-  put32(out, 0), put32(out, 0x200);            // temporal and spatial quality
+  put32(out, 0), put32(out, 0x200);             // temporal and spatial quality
   put16(out, width), put16(out, height);
   put32(out, 72 << 16), put32(out, 72 << 16);
   put32(out, dataSize);
   put16(out, 1);  // frame count
   for (int i = 0; i < 32; ++i) out.push_back(0);
   put16(out, depth);
-  put16(out, -1);  // no colour table
-  if (atoms) {     // an atom after the fixed fields, as newer writers add
+  put16(out, colors != nullptr ? 0 : -1);  // 0: a colour table follows
+  if (colors != nullptr) {
+    put32(out, 0), put16(out, 0), put16(out, int(colors->size() / 8) - 1);
+    out.insert(out.end(), colors->begin(), colors->end());
+  }
+  if (atoms) {  // an atom after the fixed fields, as newer writers add
     put32(out, 12);
     for (char c : std::string("gama")) out.push_back(uint8_t(c));
     put32(out, 0x00023333);
@@ -100,8 +115,9 @@ void putDescription(Bytes& out, const std::string& codec, int width, int height,
 Bytes quickTimeOpcode(const Band& band, bool uncompressed) {
   Bytes body;
   put16(body, 0);  // version
-  const uint32_t matrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, uint32_t(band.left) << 16,
-                              uint32_t(band.top) << 16, 0x40000000};
+  const uint32_t matrix[9] = {
+      0x10000,   0, 0, 0, 0x10000, 0, uint32_t(band.left) << 16, uint32_t(band.top) << 16,
+      0x40000000};
   for (uint32_t m : matrix) put32(body, m);
   const Bytes matteData(16, 0x80);
   put32(body, band.matte ? uint32_t(matteData.size()) : 0);
@@ -119,7 +135,7 @@ Bytes quickTimeOpcode(const Band& band, bool uncompressed) {
     putRect(body, band.top, band.left, band.top + band.height, band.left + band.width);
   }
   putDescription(body, band.codec, band.width, band.height, band.depth, uint32_t(band.data.size()),
-                 band.atoms);
+                 band.atoms, band.clut ? &band.colors : nullptr);
   body.insert(body.end(), band.data.begin(), band.data.end());
   Bytes out;
   put16(out, uncompressed ? 0x8201 : 0x8200);
@@ -160,14 +176,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_quicktime_pict: bad band %s\n", a.c_str());
         return 2;
       }
-      Band band{parts[0], std::stoi(parts[1]), std::stoi(parts[2]), std::stoi(parts[3]),
-                std::stoi(parts[4]), std::stoi(parts[5]), {}};
+      Band band{parts[0],
+                std::stoi(parts[1]),
+                std::stoi(parts[2]),
+                std::stoi(parts[3]),
+                std::stoi(parts[4]),
+                std::stoi(parts[5]),
+                {},
+                false,
+                false,
+                false,
+                false,
+                {}};
       if (band.codec.size() < 4) band.codec.resize(4, ' ');
       band.data = imageData(band, parts[6]);
       for (size_t p = 7; p < parts.size(); ++p) {
         band.mask = band.mask || parts[p] == "mask";
         band.matte = band.matte || parts[p] == "matte";
         band.atoms = band.atoms || parts[p] == "atoms";
+        band.clut = band.clut || parts[p] == "clut";
       }
       bands.push_back(std::move(band));
     }

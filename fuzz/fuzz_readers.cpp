@@ -1,0 +1,44 @@
+// The input readers as pict opens them: the format told by the first bytes
+// (or, when they are no known signature, chosen by the first byte), then
+// every row read. Any bytes are refused with a reason or read without
+// leaving a buffer; no reader holds more than its stated bound.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_invariant.h"
+#include "host/pict/image_readers.h"
+
+namespace {
+
+constexpr Format kReaders[] = {Format::Png, Format::Jpeg, Format::Tiff,
+                               Format::Gif, Format::Bmp,  Format::Ppm};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  Format format = formatFromSignature(data, size);
+  if (format == Format::Pict) format = kReaders[data[0] % std::size(kReaders)];
+  std::vector<uint8_t> bytes(data, data + size);
+  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+  if (file == nullptr) return 0;
+  std::string error;
+  auto source = openImageSource(format, file, {255, 255, 255}, &error);
+  require(source != nullptr || !error.empty(), "a refusal has a reason");
+  if (source != nullptr) {
+    const RasterInfo& info = source->info();
+    require(info.width > 0 && info.height > 0, "an image has a size");
+    std::vector<uint8_t> row(rowSize(info));
+    // Rows until one is refused; a declared size past the data ends soon.
+    for (int y = 0; y < info.height; ++y) {
+      if (!source->readRow(row.data(), &error)) {
+        require(!error.empty(), "a refused row has a reason");
+        break;
+      }
+    }
+  }
+  source.reset();
+  std::fclose(file);
+  return 0;
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# QuickTime-compressed pictures: one per codec, built from images that
+# ImageMagick writes and decoded to the pixels ImageMagick decodes from the
+# embedded image; masks, mattes, bands, pictures without a preamble;
+# unsupported codecs and cut opcodes refused with no output.
+# Usage: pict_quicktime_test.sh PICT MAKE_QUICKTIME_PICT
+set -uo pipefail
+pict=$(realpath "$1")
+make=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if ! "$@"; then
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+# same_pixels A B [TOLERANCE]: the two images' samples differ by at most
+# TOLERANCE (0 to 255).
+same_pixels() {
+  local error
+  error=$(compare -metric PAE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  [ "$error" -le $((${3:-0} * 257)) ] || { echo "  $1 against $2: peak error $error"; return 1; }
+}
+# decodes_to PICTURE EXPECTED [TOLERANCE]: pict turns PICTURE into a PNG with
+# EXPECTED's pixels.
+decodes_to() {
+  "$pict" convert --force "$1" "$1.png" || return 1
+  convert "$2" -depth 8 ppm:expected.ppm
+  same_pixels expected.ppm "$1.png" "${3:-0}"
+}
+
+convert -size 37x23 plasma:fractal -seed 7 -depth 8 source.ppm
+convert source.ppm -quality 85 photo.jpg
+convert source.ppm photo.png
+convert source.ppm -compress zip photo.tif
+convert source.ppm BMP3:photo.bmp
+convert source.ppm -colors 200 -type Palette -compress none BMP3:palette.bmp
+convert source.ppm rgb:photo.rgb
+
+"$make" jpeg.pict 37 23 jpeg:24:0:0:37:23:photo.jpg
+"$make" png.pict 37 23 png:24:0:0:37:23:photo.png
+"$make" tiff.pict 37 23 tiff:24:0:0:37:23:photo.tif
+"$make" bmp.pict 37 23 WRLE:24:0:0:37:23:photo.bmp
+"$make" raw24.pict 37 23 "raw :24:0:0:37:23:photo.rgb"
+"$make" raw32.pict 37 23 "raw :32:0:0:37:23:photo.rgb"
+"$make" raw16.pict 37 23 "raw :16:0:0:37:23:photo.rgb"
+check "QuickTime JPEG" decodes_to jpeg.pict photo.jpg
+check "QuickTime PNG" decodes_to png.pict photo.png
+check "QuickTime TIFF" decodes_to tiff.pict photo.tif
+check "QuickTime BMP pixels" decodes_to bmp.pict photo.bmp
+check "QuickTime raw, 24 bits" decodes_to raw24.pict source.ppm
+check "QuickTime raw, 32 bits" decodes_to raw32.pict source.ppm
+check "QuickTime raw, 16 bits (5 bits a sample)" decodes_to raw16.pict source.ppm 8
+
+check "pict info names the codec" \
+  test "$("$pict" info jpeg.pict)" = "jpeg.pict: 37 x 23, 24 bits per pixel, image size 2576 bytes, QuickTime JPEG"
+check "... in JSON too" test "$("$pict" info --json png.pict | jq -r '.[0].compression')" = "QuickTime PNG"
+
+# A mask region, a matte, an image description longer than its fixed
+# fields, the other QuickTime opcode, no preamble.
+"$make" mask.pict 37 23 jpeg:24:0:0:37:23:photo.jpg:mask
+"$make" matte.pict 37 23 png:24:0:0:37:23:photo.png:matte:atoms
+"$make" both.pict 37 23 --uncompressed tiff:24:0:0:37:23:photo.tif:mask:matte
+"$make" bare.pict 37 23 --no-preamble jpeg:24:0:0:37:23:photo.jpg
+check "with a mask region" decodes_to mask.pict photo.jpg
+check "with a matte and atoms" decodes_to matte.pict photo.png
+check "UncompressedQuickTime with mask and matte" decodes_to both.pict photo.tif
+check "without a preamble" decodes_to bare.pict photo.jpg
+
+# Bands: three opcodes, a comment between them, a frame not at the origin.
+convert source.ppm -crop 37x9+0+0 +repage top.jpg
+convert source.ppm -crop 37x9+0+9 +repage middle.png
+convert source.ppm -crop 37x5+0+18 +repage bottom.png
+convert top.jpg middle.png bottom.png -append -depth 8 ppm:banded.ppm
+"$make" bands.pict 37 23 --comment --origin 40,-12 jpeg:24:0:0:37:9:top.jpg \
+  png:24:0:9:37:9:middle.png png:24:0:18:37:5:bottom.png
+check "three bands make the whole picture" decodes_to bands.pict banded.ppm
+# An image smaller than the frame, placed by its matrix: white around it.
+"$make" inset.pict 50 30 png:24:6:4:37:23:photo.png
+convert -size 50x30 xc:white photo.png -geometry +6+4 -composite inset.ppm
+check "an image placed on a white frame" decodes_to inset.pict inset.ppm
+# An image partly outside the frame is cut to it.
+"$make" outside.pict 30 20 png:24:-3:-2:37:23:photo.png
+convert photo.png -crop 30x20+3+2 +repage outside.ppm
+check "an image cut to the frame" decodes_to outside.pict outside.ppm
+
+# A palette BMP image, alpha in a PNG image, and a PICT made from one.
+"$make" palette.pict 37 23 WRLE:8:0:0:37:23:palette.bmp:clut
+check "8-bit BMP pixels with the description's colour table" decodes_to palette.pict palette.bmp
+convert source.ppm -alpha set -channel A -evaluate set 50% +channel half.png
+"$make" alpha.pict 37 23 png:32:0:0:37:23:half.png
+"$pict" convert --force alpha.pict alpha.png 2>err.txt
+check "alpha composited" grep -q 'alpha.pict: alpha composited over #ffffff' err.txt
+convert half.png -background white -flatten -depth 8 ppm:flat.ppm
+check "... over white" same_pixels flat.ppm alpha.png 1
+"$pict" convert --force jpeg.pict again.pict
+check "QuickTime picture to a plain PICT" decodes_to again.pict photo.jpg
+check "... at 24 bits" test "$("$pict" info again.pict | cut -d, -f2)" = " 24 bits per pixel"
+
+# Refusals: an unsupported codec, and every cut of an opcode's data.
+head -c 200 /dev/urandom > noise
+"$make" rpza.pict 37 23 rpza:16:0:0:37:23:noise
+"$pict" convert rpza.pict rpza.png 2>err.txt
+check "rpza refused" test $? -eq 1
+check "... by name" grep -q "rpza.pict: QuickTime codec 'rpza' is not supported" err.txt
+check "... and nothing written" test ! -e rpza.png
+size=$(stat -c %s png.pict)
+cuts=0
+# From the opcode's length to its last data byte (OpEndPic and a pad byte
+# follow it).
+for length in $(seq 568 7 $((size - 4))) $((size - 4)); do
+  head -c "$length" png.pict > cut.pict
+  if "$pict" convert cut.pict cut.png 2>err.txt || [ -e cut.png ] ||
+    ! grep -Eq '^pict: cut.pict: (damaged QuickTime picture|damaged PNG file) \(' err.txt; then
+    echo "  cut at $length: $(cat err.txt)"
+    cuts=$((cuts + 1))
+  fi
+  rm -f cut.png
+done
+check "every cut refused with its reason and no output" test "$cuts" -eq 0
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures QuickTime checks failed"
+  exit 1
+fi
+echo "all QuickTime checks passed"
