@@ -1,7 +1,9 @@
 // The input readers as pict opens them: the format told by the first bytes
 // (or, when they are no known signature, chosen by the first byte), then
-// every row read. Any bytes are refused with a reason or read without
+// its rows read. Any bytes are refused with a reason or read without
 // leaving a buffer; no reader holds more than its stated bound.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const RasterInfo& info = source->info();
     require(info.width > 0 && info.height > 0, "an image has a size");
     std::vector<uint8_t> row(rowSize(info));
-    // Rows until one is refused; a declared size past the data ends soon.
-    for (int y = 0; y < info.height; ++y) {
+    // Rows until one is refused, or for the first 4 million pixels: a few
+    // bytes of RLE can describe a picture of a hundred million white
+    // pixels, whose reading proves nothing more.
+    const int64_t rows = std::min<int64_t>(info.height, (int64_t(1) << 22) / info.width + 1);
+    for (int64_t y = 0; y < rows; ++y) {
       if (!source->readRow(row.data(), &error)) {
         require(!error.empty(), "a refused row has a reason");
         break;

@@ -15,6 +15,7 @@
 #include "host/pict/pnm_codec.h"
 #include "host/pict/quantize.h"
 #include "host/pict/quicktime_input.h"
+#include "host/pict/read_ahead.h"
 #include "host/pict/tiff_codec.h"
 
 namespace {
@@ -211,6 +212,10 @@ std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file,
   return openImageSource(job.inputFormat, file.get(), job.background, error);
 }
 
+// Pixels of an indexed picture kept in memory to find its colours in one
+// reading (a byte each).
+constexpr int64_t kHeldIndices = int64_t(32) << 20;
+
 bool toOther(const ConvertJob& job, std::string* error) {
   Stream file(job.input, "rb");
   std::unique_ptr<RowSource> source = openSource(job, file, error);
@@ -233,16 +238,33 @@ bool toOther(const ConvertJob& job, std::string* error) {
     return output.commit(error);
   }
 
+  // A source that holds its rows already (a PNG inflated whole) can read
+  // them again; rewinding at the first row tells which.
+  const bool held = source->rewind();
   if (source->info().model == ColorModel::Indexed) {
-    // A first pass finds the colours in use; the second streams the rows,
-    // so that memory stays one row whatever the picture's size.
+    // The colours in use are found first: from the rows held, or a picture
+    // of up to 32 Mi pixels kept as it is read; a larger one is read twice,
+    // so that memory stays one row whatever its size.
     UsedColors used;
-    if (!findUsedColors(*source, &used, error)) return false;
-    source.reset();
-    file = Stream(job.input, "rb");
-    source = openSource(job, file, error);
-    if (source == nullptr) return false;
+    const RasterInfo& info = source->info();
+    if (held) {
+      if (!findUsedColors(*source, &used, error)) return false;
+      source->rewind();
+    } else if (int64_t{info.width} * info.height <= kHeldIndices) {
+      source = holdIndexed(*source, &used, error);
+      if (source == nullptr) return false;
+    } else {
+      if (!findUsedColors(*source, &used, error)) return false;
+      source.reset();
+      file = Stream(job.input, "rb");
+      source = openSource(job, file, error);
+      if (source == nullptr) return false;
+    }
     source = remapColors(std::move(source), used);
+  } else if (!held && !job.png.insideJob) {
+    // A single conversion decodes on a second core while the module packs
+    // and writes (a batch's files already fill the cores).
+    source = readAhead(std::move(source));
   }
   bool reduce = false;
   const int depth = chooseDepth(source->info(), job.depth, &reduce);

@@ -1,6 +1,7 @@
 #include "host/pict/pict_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "filter/pictfilter.h"
@@ -81,6 +82,10 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
       pixels = host.rgb.data();
     }
     swapRedAndBlue(pixels, buffer, size_t(info.width));
+    return 1;
+  }
+  if (host.depth == 8) {
+    std::memcpy(buffer, in, size_t(info.width));
     return 1;
   }
   // Indices packed at the depth, leftmost pixel in the high bits.

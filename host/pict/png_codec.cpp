@@ -3,7 +3,11 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "host/pict/png_inflate.h"
 
 namespace {
 
@@ -34,6 +38,13 @@ void onWarning(png_structp png, png_const_charp message) {
 
 // An interlaced image is held whole; at most this many bytes of it.
 constexpr size_t kLargestWhole = size_t(1) << 30;
+// Rows inflated whole: the compressed and the filtered bytes together, at
+// most (above this, libpng streams them a row at a time). Tests lower it
+// through PICT_PNG_INFLATE_BYTES, so that small pictures take both ways.
+size_t largestInflated() {
+  const char* bytes = std::getenv("PICT_PNG_INFLATE_BYTES");
+  return bytes != nullptr ? std::strtoull(bytes, nullptr, 10) : size_t(40) << 20;
+}
 
 class PngSource : public RowSource {
  public:
@@ -88,6 +99,29 @@ class PngSource : public RowSource {
       return fail(error, "unexpected PNG row layout");
     if (alpha_) withAlpha_.resize(stored_);
     messages_.warningsAreErrors = true;
+    if (!interlaced_ && !alpha_ && bitDepth <= 8 &&
+        (colorType == PNG_COLOR_TYPE_PALETTE ||
+         (bitDepth == 8 &&
+          (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB)))) {
+      // Rows as stored (bytes, or palette indices packed below 8 bits) are
+      // inflated whole when they fit; libpng streams the others.
+      const off_t position = ftello(file);
+      std::string reason;
+      const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+      switch (inflatePng(file, info_.width, info_.height, channels * bitDepth, largestInflated(),
+                         &inflated_, &reason)) {
+        case InflateResult::Done:
+          storedBits_ = colorType == PNG_COLOR_TYPE_PALETTE ? bitDepth : 8;
+          return true;
+        case InflateResult::Damaged:
+          return fail(error, reason);
+        case InflateResult::TooLarge:
+          if (position < 0 || fseeko(file, position, SEEK_SET) != 0) {
+            return fail(error, "Read Error");
+          }
+          break;
+      }
+    }
     if (interlaced_) {
       if (stored_ * size_t(info_.height) > kLargestWhole) {
         return fail(error, "an interlaced image too large to hold");
@@ -102,8 +136,18 @@ class PngSource : public RowSource {
 
   const RasterInfo& info() const override { return info_; }
 
+  bool rewind() override {
+    if (storedBits_ == 0) return false;
+    next_ = 0;
+    return true;
+  }
+
   bool readRow(uint8_t* row, std::string* error) override {
     if (next_ >= info_.height) return fail(error, "no more rows");
+    if (storedBits_ != 0) {
+      unpackInflated(inflated_.row(next_++), row);
+      return true;
+    }
     uint8_t* target = alpha_ ? withAlpha_.data() : row;
     if (interlaced_) {
       std::copy(rows_[size_t(next_)], rows_[size_t(next_)] + stored_, target);
@@ -126,6 +170,20 @@ class PngSource : public RowSource {
     png_read_row(png_, row, nullptr);
     return true;
   }
+  // An inflated row: bytes as they are, or indices packed below 8 bits
+  // (leftmost pixel in the high bits) a byte each.
+  void unpackInflated(const uint8_t* in, uint8_t* row) const {
+    if (storedBits_ == 8) {
+      std::memcpy(row, in, rowSize(info_));
+      return;
+    }
+    const int perByte = 8 / storedBits_;
+    const unsigned mask = (1u << storedBits_) - 1;
+    for (int x = 0; x < info_.width; ++x) {
+      row[x] = uint8_t((in[x / perByte] >> (8 - storedBits_ * (x % perByte + 1))) & mask);
+    }
+  }
+
   static bool fail(std::string* error, const std::string& reason) {
     *error = "damaged PNG file (" + reason + ")";
     return false;
@@ -164,6 +222,8 @@ class PngSource : public RowSource {
   bool interlaced_ = false;
   std::vector<uint8_t> whole_;
   std::vector<png_bytep> rows_;
+  PngRows inflated_;    // rows inflated whole
+  int storedBits_ = 0;  // their bits a pixel, when they are (0: libpng streams)
   int next_ = 0;
 };
 

@@ -75,6 +75,19 @@ std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::strin
   return std::make_unique<IndexedImage>(std::move(indexed), std::move(indices));
 }
 
+namespace {
+
+void keepUsed(const RasterInfo& info, const bool (&seen)[256], UsedColors* used) {
+  used->palette.clear();
+  for (size_t i = 0; i < 256; ++i) {
+    if (!seen[i]) continue;
+    used->remap[i] = uint8_t(used->palette.size());
+    used->palette.push_back(i < info.palette.size() ? info.palette[i] : Rgb{0, 0, 0});
+  }
+}
+
+}  // namespace
+
 bool findUsedColors(RowSource& source, UsedColors* used, std::string* error) {
   const RasterInfo& info = source.info();
   std::vector<uint8_t> row(size_t(info.width));
@@ -83,13 +96,22 @@ bool findUsedColors(RowSource& source, UsedColors* used, std::string* error) {
     if (!source.readRow(row.data(), error)) return false;
     for (uint8_t index : row) seen[index] = true;
   }
-  used->palette.clear();
-  for (size_t i = 0; i < 256; ++i) {
-    if (!seen[i]) continue;
-    used->remap[i] = uint8_t(used->palette.size());
-    used->palette.push_back(i < info.palette.size() ? info.palette[i] : Rgb{0, 0, 0});
-  }
+  keepUsed(info, seen, used);
   return true;
+}
+
+std::unique_ptr<RowSource> holdIndexed(RowSource& source, UsedColors* used, std::string* error) {
+  const RasterInfo& info = source.info();
+  const size_t width = size_t(info.width);
+  std::vector<uint8_t> pixels(width * size_t(info.height));
+  bool seen[256] = {};
+  for (int y = 0; y < info.height; ++y) {
+    uint8_t* row = pixels.data() + width * size_t(y);
+    if (!source.readRow(row, error)) return nullptr;
+    for (size_t x = 0; x < width; ++x) seen[row[x]] = true;
+  }
+  keepUsed(info, seen, used);
+  return std::make_unique<IndexedImage>(info, std::move(pixels));
 }
 
 namespace {

@@ -22,5 +22,9 @@ struct UsedColors {
 // Reads every row of an indexed `source` to find the colours it uses.
 bool findUsedColors(RowSource& source, UsedColors* used, std::string* error);
 
+// Reads every row of an indexed `source` into memory, finding the colours
+// it uses as it goes; the rows are then read from memory.
+std::unique_ptr<RowSource> holdIndexed(RowSource& source, UsedColors* used, std::string* error);
+
 // An indexed source whose rows come remapped onto the used colours.
 std::unique_ptr<RowSource> remapColors(std::unique_ptr<RowSource> source, const UsedColors& used);

@@ -142,6 +142,41 @@ printf "\\x$(printf %02x $((256 - 23)))\\xff\\xff\\xff" | dd of=topdown.bmp bs=1
 convert bits24.bmp -flip -depth 8 ppm:flipped.ppm
 check "BMP top-down" cmp -s flipped.ppm topdown.ppm
 
+# PNG input, inflated whole and streamed by libpng: palettes at 1, 2, 4 and
+# 8 bits, grey, colour, every row filter, odd widths.
+streamed=0
+for width in 1 9 31; do
+  convert source8.ppm -resize "${width}x23!" -depth 8 "wide$width.ppm"
+  for kind in p2 p4 p16 p256 grey rgb; do
+    case $kind in
+      p2) options=(-colors 2 -type Palette -define png:bit-depth=1) ;;
+      p4) options=(-colors 4 -type Palette -define png:bit-depth=2) ;;
+      p16) options=(-colors 16 -type Palette -define png:bit-depth=4) ;;
+      p256) options=(-colors 200 -type Palette) ;;
+      grey) options=(-colorspace Gray -define png:color-type=0) ;;
+      rgb) options=(-define png:color-type=2) ;;
+    esac
+    filters=(0 1 2 3 4 5)
+    [[ $kind == p* ]] && filters=(0 4)
+    for filter in "${filters[@]}"; do
+      png=$kind-$width-$filter.png
+      convert "wide$width.ppm" "${options[@]}" -define png:compression-filter=$filter "$png"
+      convert "$png" -depth 8 ppm:expected.ppm
+      for limit in 0 ""; do
+        PICT_PNG_INFLATE_BYTES=$limit "$pict" convert --force "$png" "$png.pict" 2>/dev/null &&
+          "$pict" convert --force "$png.pict" "$png.ppm" &&
+          test "$(compare -metric AE expected.ppm "$png.ppm" null: 2>&1)" = 0 ||
+          { echo "  $png (limit ${limit:-default})"; streamed=$((streamed + 1)); }
+      done
+    done
+  done
+done
+check "PNG input inflated whole and streamed" test "$streamed" -eq 0
+convert source8.ppm -colors 200 -type Palette whole.png
+head -c $(($(stat -c %s whole.png) / 2)) whole.png > cut-whole.png
+"$pict" convert cut-whole.png cut-whole.pict 2>err.txt
+check "a cut PNG inflated whole: damaged PNG file" grep -q 'cut-whole.png: damaged PNG file (' err.txt
+
 convert source.ppm -alpha set -channel A -evaluate set 50% +channel half.png
 check "PNG alpha over white" decodes_like half.png 1 -background white -flatten
 "$pict" convert --force half.png half.pict 2>err.txt
