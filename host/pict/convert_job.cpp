@@ -238,19 +238,13 @@ bool toOther(const ConvertJob& job, std::string* error) {
     return output.commit(error);
   }
 
-  // A source that holds its rows already (a PNG inflated whole) can read
-  // them again; rewinding at the first row tells which.
-  const bool held = source->rewind();
   if (source->info().model == ColorModel::Indexed) {
-    // The colours in use are found first: from the rows held, or a picture
-    // of up to 32 Mi pixels kept as it is read; a larger one is read twice,
-    // so that memory stays one row whatever its size.
+    // The colours in use are found first: a picture of up to 32 Mi pixels
+    // is kept as it is read; a larger one is read twice, so that memory
+    // stays one row whatever its size.
     UsedColors used;
     const RasterInfo& info = source->info();
-    if (held) {
-      if (!findUsedColors(*source, &used, error)) return false;
-      source->rewind();
-    } else if (int64_t{info.width} * info.height <= kHeldIndices) {
+    if (int64_t{info.width} * info.height <= kHeldIndices) {
       source = holdIndexed(*source, &used, error);
       if (source == nullptr) return false;
     } else {
@@ -261,7 +255,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
       if (source == nullptr) return false;
     }
     source = remapColors(std::move(source), used);
-  } else if (!held && !job.png.insideJob) {
+  } else if (!job.png.insideJob) {
     // A single conversion decodes on a second core while the module packs
     // and writes (a batch's files already fill the cores).
     source = readAhead(std::move(source));

@@ -3,11 +3,10 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "host/pict/png_inflate.h"
+#include "host/pict/png_rows.h"
 
 namespace {
 
@@ -38,13 +37,6 @@ void onWarning(png_structp png, png_const_charp message) {
 
 // An interlaced image is held whole; at most this many bytes of it.
 constexpr size_t kLargestWhole = size_t(1) << 30;
-// Rows inflated whole: the compressed and the filtered bytes together, at
-// most (above this, libpng streams them a row at a time). Tests lower it
-// through PICT_PNG_INFLATE_BYTES, so that small pictures take both ways.
-size_t largestInflated() {
-  const char* bytes = std::getenv("PICT_PNG_INFLATE_BYTES");
-  return bytes != nullptr ? std::strtoull(bytes, nullptr, 10) : size_t(40) << 20;
-}
 
 class PngSource : public RowSource {
  public:
@@ -103,24 +95,15 @@ class PngSource : public RowSource {
         (colorType == PNG_COLOR_TYPE_PALETTE ||
          (bitDepth == 8 &&
           (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB)))) {
-      // Rows as stored (bytes, or palette indices packed below 8 bits) are
-      // inflated whole when they fit; libpng streams the others.
-      const off_t position = ftello(file);
-      std::string reason;
+      // Rows as the file stores them (bytes, or palette indices packed
+      // below 8 bits) are inflated here; libpng reads the others.
       const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-      switch (inflatePng(file, info_.width, info_.height, channels * bitDepth, largestInflated(),
-                         &inflated_, &reason)) {
-        case InflateResult::Done:
-          storedBits_ = colorType == PNG_COLOR_TYPE_PALETTE ? bitDepth : 8;
-          return true;
-        case InflateResult::Damaged:
-          return fail(error, reason);
-        case InflateResult::TooLarge:
-          if (position < 0 || fseeko(file, position, SEEK_SET) != 0) {
-            return fail(error, "Read Error");
-          }
-          break;
+      std::string reason;
+      if (!storedRows_.open(file, info_.width, info_.height, channels * bitDepth, &reason)) {
+        return fail(error, reason);
       }
+      storedBits_ = colorType == PNG_COLOR_TYPE_PALETTE ? bitDepth : 8;
+      return true;
     }
     if (interlaced_) {
       if (stored_ * size_t(info_.height) > kLargestWhole) {
@@ -136,16 +119,14 @@ class PngSource : public RowSource {
 
   const RasterInfo& info() const override { return info_; }
 
-  bool rewind() override {
-    if (storedBits_ == 0) return false;
-    next_ = 0;
-    return true;
-  }
-
   bool readRow(uint8_t* row, std::string* error) override {
     if (next_ >= info_.height) return fail(error, "no more rows");
     if (storedBits_ != 0) {
-      unpackInflated(inflated_.row(next_++), row);
+      std::string reason;
+      const uint8_t* stored = storedRows_.next(&reason);
+      if (stored == nullptr) return fail(error, reason);
+      unpackStored(stored, row);
+      ++next_;
       return true;
     }
     uint8_t* target = alpha_ ? withAlpha_.data() : row;
@@ -170,9 +151,9 @@ class PngSource : public RowSource {
     png_read_row(png_, row, nullptr);
     return true;
   }
-  // An inflated row: bytes as they are, or indices packed below 8 bits
+  // A stored row: bytes as they are, or indices packed below 8 bits
   // (leftmost pixel in the high bits) a byte each.
-  void unpackInflated(const uint8_t* in, uint8_t* row) const {
+  void unpackStored(const uint8_t* in, uint8_t* row) const {
     if (storedBits_ == 8) {
       std::memcpy(row, in, rowSize(info_));
       return;
@@ -222,8 +203,8 @@ class PngSource : public RowSource {
   bool interlaced_ = false;
   std::vector<uint8_t> whole_;
   std::vector<png_bytep> rows_;
-  PngRows inflated_;    // rows inflated whole
-  int storedBits_ = 0;  // their bits a pixel, when they are (0: libpng streams)
+  PngRows storedRows_;  // rows inflated here, as stored
+  int storedBits_ = 0;  // their bits a pixel (0: libpng reads the rows)
   int next_ = 0;
 };
 

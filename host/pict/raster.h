@@ -34,9 +34,6 @@ class RowSource {
   virtual const RasterInfo& info() const = 0;
   // The next row in the model's layout; false with `error` set on failure.
   virtual bool readRow(uint8_t* row, std::string* error) = 0;
-  // Starts the rows again from the top: true for a source that holds them
-  // all already; others do nothing and return false.
-  virtual bool rewind() { return false; }
 };
 
 class RowSink {

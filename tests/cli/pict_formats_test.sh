@@ -142,12 +142,13 @@ printf "\\x$(printf %02x $((256 - 23)))\\xff\\xff\\xff" | dd of=topdown.bmp bs=1
 convert bits24.bmp -flip -depth 8 ppm:flipped.ppm
 check "BMP top-down" cmp -s flipped.ppm topdown.ppm
 
-# PNG input, inflated whole and streamed by libpng: palettes at 1, 2, 4 and
-# 8 bits, grey, colour, every row filter, odd widths.
+# PNG input inflated by ISA-L (palettes at 1, 2, 4 and 8 bits, 8-bit grey
+# and colour) with every row filter and odd widths, and by libpng (grey at 2
+# bits, 16-bit colour, interlaced).
 streamed=0
 for width in 1 9 31; do
   convert source8.ppm -resize "${width}x23!" -depth 8 "wide$width.ppm"
-  for kind in p2 p4 p16 p256 grey rgb; do
+  for kind in p2 p4 p16 p256 grey rgb grey2 rgb16 interlaced; do
     case $kind in
       p2) options=(-colors 2 -type Palette -define png:bit-depth=1) ;;
       p4) options=(-colors 4 -type Palette -define png:bit-depth=2) ;;
@@ -155,27 +156,28 @@ for width in 1 9 31; do
       p256) options=(-colors 200 -type Palette) ;;
       grey) options=(-colorspace Gray -define png:color-type=0) ;;
       rgb) options=(-define png:color-type=2) ;;
+      grey2) options=(-colorspace Gray -depth 2 -define png:color-type=0 -define png:bit-depth=2) ;;
+      rgb16) options=(-depth 16 -define png:color-type=2) ;;
+      interlaced) options=(-interlace PNG -define png:color-type=2) ;;
     esac
     filters=(0 1 2 3 4 5)
-    [[ $kind == p* ]] && filters=(0 4)
+    [[ $kind == p* || $kind == *[0-9d] ]] && filters=(0 4)
     for filter in "${filters[@]}"; do
       png=$kind-$width-$filter.png
       convert "wide$width.ppm" "${options[@]}" -define png:compression-filter=$filter "$png"
       convert "$png" -depth 8 ppm:expected.ppm
-      for limit in 0 ""; do
-        PICT_PNG_INFLATE_BYTES=$limit "$pict" convert --force "$png" "$png.pict" 2>/dev/null &&
-          "$pict" convert --force "$png.pict" "$png.ppm" &&
-          test "$(compare -metric AE expected.ppm "$png.ppm" null: 2>&1)" = 0 ||
-          { echo "  $png (limit ${limit:-default})"; streamed=$((streamed + 1)); }
-      done
+      "$pict" convert --force "$png" "$png.pict" 2>/dev/null &&
+        "$pict" convert --force "$png.pict" "$png.ppm" &&
+        test "$(compare -metric AE expected.ppm "$png.ppm" null: 2>&1)" = 0 ||
+        { echo "  $png"; streamed=$((streamed + 1)); }
     done
   done
 done
-check "PNG input inflated whole and streamed" test "$streamed" -eq 0
+check "PNG input by ISA-L and libpng" test "$streamed" -eq 0
 convert source8.ppm -colors 200 -type Palette whole.png
 head -c $(($(stat -c %s whole.png) / 2)) whole.png > cut-whole.png
 "$pict" convert cut-whole.png cut-whole.pict 2>err.txt
-check "a cut PNG inflated whole: damaged PNG file" grep -q 'cut-whole.png: damaged PNG file (' err.txt
+check "a cut PNG inflated by ISA-L: damaged PNG file" grep -q 'cut-whole.png: damaged PNG file (' err.txt
 
 convert source.ppm -alpha set -channel A -evaluate set 50% +channel half.png
 check "PNG alpha over white" decodes_like half.png 1 -background white -flatten
