@@ -127,7 +127,7 @@ void noteComposited(const ConvertJob& job, const RowSource& source) {
 }
 
 // Saves `source` as a PICT at the depth asked for (its own by default),
-// its colours reduced when that depth needs it.
+// its colours reduced when that depth needs it, to the output already open.
 bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, std::string* error) {
   bool reduce = false;
   const int depth = chooseDepth(source.info(), job.depth, &reduce);
@@ -138,7 +138,6 @@ bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, st
     if (reduced == nullptr) return false;
     rows = reduced.get();
   }
-  if (!output.open(error)) return false;
   const EncodeResult encoded = encodePict(*rows, depth, output.moduleName());
   if (encoded.result != FLT_OK) {
     *error =
@@ -157,8 +156,8 @@ bool fromQuickTime(const ConvertJob& job, const PictInput& input, int64_t module
   std::unique_ptr<RowSource> source = quickTime.rows(job.background, error);
   if (source == nullptr) return false;
   noteComposited(job, *source);
-  if (job.outputFormat == Format::Pict) return saveAsPict(job, *source, output, error);
-  return pump(*source, *sink, error);
+  if (job.outputFormat != Format::Pict) return pump(*source, *sink, error);
+  return output.open(error) && saveAsPict(job, *source, output, error);
 }
 
 bool fromPict(const ConvertJob& job, std::string* error) {
@@ -194,7 +193,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     return false;
   } else if (job.outputFormat == Format::Pict) {
     // Saved again, for instance at another depth.
-    return saveAsPict(job, memory, output, error);
+    return output.open(error) && saveAsPict(job, memory, output, error);
   }
   if (std::ferror(file.get()) || !file.close()) {
     *error = "cannot write the output";
@@ -260,19 +259,7 @@ bool toOther(const ConvertJob& job, std::string* error) {
     // and writes (a batch's files already fill the cores).
     source = readAhead(std::move(source));
   }
-  bool reduce = false;
-  const int depth = chooseDepth(source->info(), job.depth, &reduce);
-  if (reduce) {
-    source = quantize(*source, 1 << depth, error);
-    if (source == nullptr) return false;
-  }
-  const EncodeResult encoded = encodePict(*source, depth, output.moduleName());
-  if (encoded.result != FLT_OK) {
-    *error =
-        encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
-    return false;
-  }
-  return output.commit(error);
+  return saveAsPict(job, *source, output, error);
 }
 
 }  // namespace

@@ -6,19 +6,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 sample=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 # valid_report FILE: every line one JSON object with the fields named.
 valid_report() {
   jq -e -s 'all(.[]; has("input") and has("output") and has("status") and has("width")
@@ -131,8 +119,4 @@ if command -v parallel >/dev/null; then
     bash -c "diff <(cat report-*.jsonl | jq -r .input | sort) <(ls many/*.pict | sort)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures archive checks failed"
-  exit 1
-fi
-echo "all archive checks passed"
+finish archive

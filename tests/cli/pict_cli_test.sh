@@ -4,19 +4,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 sample=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...: the command must succeed
-  local what=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 status_is() {  # status_is EXPECTED COMMAND...
   local expected=$1
   shift
@@ -136,8 +124,4 @@ check "... the same pixels" same_pixels "$sample" outdir/p2.png
 check "a clean batch" status_is 0 "$pict" convert --to pict -o back --depth 8 outdir
 check "... no progress bar when not on a terminal" bash -c "! grep -q '\[#' err.txt"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures checks failed"
-  exit 1
-fi
-echo "all pict checks passed"
+finish pict

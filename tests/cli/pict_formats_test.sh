@@ -5,19 +5,7 @@
 # named but not read. Usage: pict_formats_test.sh PICT
 set -uo pipefail
 pict=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 # decodes_like FILE TOLERANCE [IM OPTIONS...]: FILE converted to PICT by
 # pict, and back to PPM, has ImageMagick's pixels within TOLERANCE (0 to
 # 255) per sample.
@@ -207,8 +195,4 @@ check "BMP output is a usage error" test $? -eq 2
 "$pict" convert --to gif photo.jpg - >/dev/null 2>&1
 check "--to gif is a usage error" test $? -eq 2
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures format checks failed"
-  exit 1
-fi
-echo "all format checks passed"
+finish format

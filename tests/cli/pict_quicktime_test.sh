@@ -7,19 +7,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 # same_pixels A B [TOLERANCE]: the two images' samples differ by at most
 # TOLERANCE (0 to 255).
 same_pixels() {
@@ -125,8 +113,4 @@ for length in $(seq 568 7 $((size - 4))) $((size - 4)); do
 done
 check "every cut refused with its reason and no output" test "$cuts" -eq 0
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures QuickTime checks failed"
-  exit 1
-fi
-echo "all QuickTime checks passed"
+finish QuickTime
