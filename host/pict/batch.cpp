@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host/pict/pict_input.h"
-#include "host/pict/picture_probe.h"
+#include "host/pict/picture_summary.h"
 #include "host/pict/thread_pool.h"
 
 namespace fs = std::filesystem;
@@ -94,14 +94,12 @@ void describePictSide(const ConvertJob& job, const char* status, ReportEntry* en
   }
   PictInput input;
   std::string error;
-  if (!input.open(path, &error)) return;
-  const PictureProbe probe = probePicture(input.moduleName());
-  if (probe.result != FLT_OK) return;
-  entry->width = probe.info.width;
-  entry->height = probe.info.height;
-  entry->depth = probe.info.bitsPerPixel;
-  entry->compression.assign(probe.info.compressionName,
-                            strnlen(probe.info.compressionName, sizeof probe.info.compressionName));
+  PictureSummary summary;
+  if (!input.open(path, &error) || !summarizePicture(path, input, &summary, &error)) return;
+  entry->width = summary.info.width;
+  entry->height = summary.info.height;
+  entry->depth = summary.info.bitsPerPixel;
+  entry->compression = summary.compression;
 }
 
 }  // namespace

@@ -1,43 +1,11 @@
 #include "host/pict/info_command.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "host/pict/json_string.h"
-#include "host/pict/messages.h"
 #include "host/pict/pict_input.h"
-#include "host/pict/picture_probe.h"
 #include "host/pict/picture_resolution.h"
-#include "host/pict/quicktime_codecs.h"
-#include "host/pict/quicktime_input.h"
-
-namespace {
-
-std::string compressionName(const FileInfo& info) {
-  return std::string(info.compressionName,
-                     strnlen(info.compressionName, sizeof info.compressionName));
-}
-
-// What a QuickTime-compressed picture holds: the frame's size, and the first
-// image's depth and codec ("QuickTime JPEG").
-bool describeQuickTime(const std::string& file, const PictInput& input, int64_t moduleOffset,
-                       FileInfo* info, std::string* compression, std::string* error) {
-  QuickTimeInput quickTime;
-  if (!quickTime.open(file, !input.addedPreamble(), moduleOffset, error)) return false;
-  const QuickTimeImage& first = quickTime.images().front();
-  info->width = quickTime.frame().width;
-  info->height = quickTime.frame().height;
-  // Depths 33 to 40 are greys of depth - 32 bits.
-  info->bitsPerPixel = first.depth > 32 ? first.depth - 32 : first.depth;
-  const int64_t rowBytes = (int64_t(info->width) * info->bitsPerPixel + 31) / 32 * 4;
-  info->imageSize = int32_t(std::min<int64_t>(INT32_MAX, rowBytes * std::max(0, info->height)));
-  *compression = "QuickTime " + codecName(first.codec);
-  return true;
-}
-
-}  // namespace
+#include "host/pict/picture_summary.h"
 
 int runInfo(const std::vector<std::string>& files, bool json) {
   int failures = 0;
@@ -46,19 +14,10 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     const std::string& file = files[i];
     PictInput input;
     std::string error;
-    PictureProbe probe;
-    std::string compression;
-    if (input.open(file, &error)) {
-      probe = probePicture(input.moduleName());
-      if (probe.result == FLT_ERR_COMPRESSION && probe.quickTimeAt > 0) {
-        describeQuickTime(file, input, probe.quickTimeAt, &probe.info, &compression, &error);
-      } else if (probe.result != FLT_OK) {
-        error = describeInfoFailure(probe.result);
-      } else {
-        compression = compressionName(probe.info);
-      }
-    }
-    const FileInfo& info = probe.info;
+    PictureSummary summary;
+    if (input.open(file, &error)) summarizePicture(file, input, &summary, &error);
+    const FileInfo& info = summary.info;
+    const std::string& compression = summary.compression;
     if (!error.empty()) ++failures;
     // Pictures at another resolution than the screen's are as many pixels
     // as that resolution makes of their frame.

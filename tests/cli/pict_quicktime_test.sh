@@ -49,6 +49,11 @@ check "QuickTime raw, 16 bits (5 bits a sample)" decodes_to raw16.pict source.pp
 check "pict info names the codec" \
   test "$("$pict" info jpeg.pict)" = "jpeg.pict: 37 x 23, 24 bits per pixel, image size 2576 bytes, QuickTime JPEG"
 check "... in JSON too" test "$("$pict" info --json png.pict | jq -r '.[0].compression')" = "QuickTime PNG"
+mkdir batch && cp jpeg.pict tiff.pict batch/
+"$pict" convert --to png -o converted --report report.jsonl batch 2>/dev/null
+check "a batch converts them" test -s converted/jpeg.png -a -s converted/tiff.png
+check "... and reports their codec and size" test "$(jq -r 'select(.input | endswith("tiff.pict")) |
+  "\(.compression) \(.width)x\(.height) \(.depth)"' report.jsonl)" = "QuickTime TIFF 37x23 24"
 
 # A mask region, a matte, an image description longer than its fixed
 # fields, the other QuickTime opcode, no preamble.

@@ -1,0 +1,18 @@
+// What `pict info` and the batch report say of a PICT file: the module's
+// answer, or for a QuickTime-compressed picture the frame's size and the
+// first image's depth and codec ("QuickTime JPEG").
+#pragma once
+
+#include <string>
+
+#include "filter/pictfilter.h"
+#include "host/pict/pict_input.h"
+
+struct PictureSummary {
+  FileInfo info{};  // width, height, bits per pixel and image size
+  std::string compression;
+};
+
+// False with a one-line reason when the file is no picture pict reads.
+bool summarizePicture(const std::string& path, const PictInput& input, PictureSummary* summary,
+                      std::string* error);
