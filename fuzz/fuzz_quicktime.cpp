@@ -1,7 +1,11 @@
 // The QuickTime opcode parser and the picture it makes: any bytes after the
-// opcode are refused with a reason or give an image of the frame's size,
-// every row of which can be read (or refused) without leaving a buffer.
+// opcode are refused with a reason or give an image of the canvas's size
+// (the frame at the first image's scale), whose rows can be read (or
+// refused) without leaving a buffer: the first 4 million pixels of them, as
+// a scale can make a canvas of white far larger than its data.
 // The first two bytes choose the frame's width and height (1 to 64).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,10 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto picture = openQuickTimePicture(file, frame, images, {255, 255, 255}, &error);
     require(picture != nullptr || !error.empty(), "a refusal has a reason");
     if (picture != nullptr) {
-      require(picture->info().width == frame.width && picture->info().height == frame.height,
-              "the picture is the frame's size");
+      const QuickTimeCanvas canvas = quickTimeCanvas(frame, images);
+      require(picture->info().width == canvas.width && picture->info().height == canvas.height,
+              "the picture is the canvas's size");
+      require(canvas.width >= frame.width && canvas.height >= frame.height &&
+                  canvas.width <= 65535 && canvas.height <= 65535,
+              "the canvas holds the frame, and no more than 65535 pixels a side");
       std::vector<uint8_t> row(rowSize(picture->info()));
-      for (int y = 0; y < frame.height; ++y) {
+      const int rows = int(std::min<int64_t>(canvas.height, (int64_t(1) << 22) / canvas.width + 1));
+      for (int y = 0; y < rows; ++y) {
         if (!picture->readRow(row.data(), &error)) break;
       }
     }

@@ -17,8 +17,9 @@ bool summarizeQuickTime(const std::string& path, const PictInput& input, int64_t
   if (!quickTime.open(path, !input.addedPreamble(), moduleOffset, error)) return false;
   const QuickTimeImage& first = quickTime.images().front();
   FileInfo& info = summary->info;
-  info.width = quickTime.frame().width;
-  info.height = quickTime.frame().height;
+  const QuickTimeCanvas canvas = quickTimeCanvas(quickTime.frame(), quickTime.images());
+  info.width = canvas.width;
+  info.height = canvas.height;
   // Depths 33 to 40 are greys of depth - 32 bits.
   info.bitsPerPixel = first.depth > 32 ? first.depth - 32 : first.depth;
   const int64_t rowBytes = (int64_t(info.width) * info.bitsPerPixel + 31) / 32 * 4;

@@ -48,11 +48,6 @@ bool damaged(std::string* error, const std::string& what) {
   return false;
 }
 
-// Fixed-point 16.16 to the nearest whole number.
-int32_t wholePixels(uint32_t fixed) {
-  return int32_t((int64_t(int32_t(fixed)) + 0x8000) >> 16);
-}
-
 // The colour table QuickDraw stores after an image description whose clutID
 // is 0: seed, flags, the count less one, then value and 16-bit red, green and
 // blue for each entry.
@@ -94,8 +89,10 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   uint8_t fixed[kFixedBytes];
   if (!reader.read(fixed, kFixedBytes)) return damaged(error, "its opcode's data is too short");
   const uint8_t* matrix = fixed + 2;
-  image->left = wholePixels(be32(matrix + 24));
-  image->top = wholePixels(be32(matrix + 28));
+  image->scaleX = int32_t(be32(matrix));
+  image->scaleY = int32_t(be32(matrix + 16));
+  image->translateX = int32_t(be32(matrix + 24));
+  image->translateY = int32_t(be32(matrix + 28));
   const uint32_t matteSize = be32(fixed + 38);
   const uint32_t maskSize = be32(fixed + 64);
 

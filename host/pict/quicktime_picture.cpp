@@ -10,6 +10,14 @@ namespace {
 constexpr uint16_t kCompressedQuickTime = 0x8200;
 constexpr uint16_t kUncompressedQuickTime = 0x8201;
 
+// n / d to the nearest whole number, d > 0, halves away from minus
+// infinity.
+int64_t roundedDivision(int64_t n, int64_t d) {
+  const int64_t twice = 2 * n + d;
+  const int64_t q = twice / (2 * d);
+  return twice % (2 * d) < 0 ? q - 1 : q;
+}
+
 int64_t sizeOf(std::FILE* file) {
   if (fseeko(file, 0, SEEK_END) != 0) return -1;
   return ftello(file);
@@ -51,14 +59,18 @@ class QuickTimePicture : public RowSource {
   QuickTimePicture(std::FILE* file, const QuickTimeFrame& frame, std::vector<QuickTimeImage> images,
                    Rgb background)
       : file_(file), background_(background) {
-    info_.width = frame.width;
-    info_.height = frame.height;
+    const QuickTimeCanvas canvas = quickTimeCanvas(frame, images);
+    info_.width = canvas.width;
+    info_.height = canvas.height;
     info_.model = ColorModel::Rgb;
     for (QuickTimeImage& image : images) {
       Band band;
       band.image = std::move(image);
-      band.top = band.image.top - frame.top;
-      band.left = band.image.left - frame.left;
+      // The translation from the frame's corner, in canvas pixels.
+      band.left = roundedDivision(int64_t(band.image.translateX) - (int64_t(frame.left) << 16),
+                                  canvas.scaleX);
+      band.top = roundedDivision(int64_t(band.image.translateY) - (int64_t(frame.top) << 16),
+                                 canvas.scaleY);
       bands_.push_back(std::move(band));
     }
   }
@@ -153,6 +165,22 @@ class QuickTimePicture : public RowSource {
 };
 
 }  // namespace
+
+QuickTimeCanvas quickTimeCanvas(const QuickTimeFrame& frame,
+                                const std::vector<QuickTimeImage>& images) {
+  QuickTimeCanvas canvas;
+  canvas.width = frame.width;
+  canvas.height = frame.height;
+  if (images.empty()) return canvas;
+  const int64_t sx = images.front().scaleX;
+  const int64_t sy = images.front().scaleY;
+  if (sx <= 0 || sy <= 0 || sx >= 0x10000 || sy >= 0x10000) return canvas;
+  const int64_t width = roundedDivision(int64_t(frame.width) << 16, sx);
+  const int64_t height = roundedDivision(int64_t(frame.height) << 16, sy);
+  if (width > 65535 || height > 65535) return canvas;
+  canvas = {int32_t(width), int32_t(height), sx, sy};
+  return canvas;
+}
 
 bool scanQuickTimeImages(std::FILE* file, int64_t offset, std::vector<QuickTimeImage>* images,
                          std::string* error) {

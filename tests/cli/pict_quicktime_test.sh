@@ -78,6 +78,15 @@ check "three bands make the whole picture" decodes_to bands.pict banded.ppm
 "$make" inset.pict 50 30 png:24:6:4:37:23:photo.png
 convert -size 50x30 xc:white photo.png -geometry +6+4 -composite inset.ppm
 check "an image placed on a white frame" decodes_to inset.pict inset.ppm
+# A matrix that draws a 38 x 24 image at half size into a 19 x 12 frame:
+# the canvas keeps the image's own pixels; a second band at the same scale
+# lands at its translation in canvas pixels.
+convert source.ppm -crop 38x24+0+0 -background white -extent 38x24 +repage hires.png
+convert hires.png -crop 38x12+0+0 +repage hires-top.png
+convert hires.png -crop 38x12+0+12 +repage hires-bottom.png
+"$make" hires.pict 19 12 png:24:0:0:38:12:hires-top.png:half png:24:0:6:38:12:hires-bottom.png:half
+check "a scaled matrix keeps the image's resolution" decodes_to hires.pict hires.png
+check "... and info gives that size" test "$("$pict" info hires.pict | cut -d, -f1)" = "hires.pict: 38 x 24"
 # An image partly outside the frame is cut to it.
 "$make" outside.pict 30 20 png:24:-3:-2:37:23:photo.png
 convert photo.png -crop 30x20+3+2 +repage outside.ppm

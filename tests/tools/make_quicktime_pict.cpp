@@ -7,7 +7,9 @@
 //   --uncompressed    UncompressedQuickTime opcodes (0x8201)
 //   --origin T,L      the frame's top-left corner (default 0,0)
 //   --comment         a LongComment before every band after the first
-// BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms][:clut]
+// BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms][:clut][:half]
+//   LEFT and TOP in the frame's coordinates; with half, the matrix draws the
+//   image at half its size (a 144-dpi image in a 72-dpi frame)
 //   CODEC jpeg, png, tiff: FILE is the image file
 //   CODEC WRLE: FILE is a BMP file; its pixels are used, and with clut its
 //     palette becomes the image description's colour table
@@ -51,9 +53,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 struct Band {
   std::string codec;
-  int depth, left, top, width, height;
+  int depth = 24, left = 0, top = 0, width = 0, height = 0;
   Bytes data;
-  bool mask = false, matte = false, atoms = false, clut = false;
+  bool mask = false, matte = false, atoms = false, clut = false, half = false;
   Bytes colors;  // the colour table's entries: value and 16-bit red, green, blue
 };
 
@@ -115,9 +117,9 @@ void putDescription(Bytes& out, const std::string& codec, int width, int height,
 Bytes quickTimeOpcode(const Band& band, bool uncompressed) {
   Bytes body;
   put16(body, 0);  // version
+  const uint32_t scale = band.half ? 0x8000 : 0x10000;
   const uint32_t matrix[9] = {
-      0x10000,   0, 0, 0, 0x10000, 0, uint32_t(band.left) << 16, uint32_t(band.top) << 16,
-      0x40000000};
+      scale, 0, 0, 0, scale, 0, uint32_t(band.left) << 16, uint32_t(band.top) << 16, 0x40000000};
   for (uint32_t m : matrix) put32(body, m);
   const Bytes matteData(16, 0x80);
   put32(body, band.matte ? uint32_t(matteData.size()) : 0);
@@ -176,18 +178,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_quicktime_pict: bad band %s\n", a.c_str());
         return 2;
       }
-      Band band{parts[0],
-                std::stoi(parts[1]),
-                std::stoi(parts[2]),
-                std::stoi(parts[3]),
-                std::stoi(parts[4]),
-                std::stoi(parts[5]),
-                {},
-                false,
-                false,
-                false,
-                false,
-                {}};
+      Band band;
+      band.codec = parts[0];
+      band.depth = std::stoi(parts[1]);
+      band.left = std::stoi(parts[2]);
+      band.top = std::stoi(parts[3]);
+      band.width = std::stoi(parts[4]);
+      band.height = std::stoi(parts[5]);
       if (band.codec.size() < 4) band.codec.resize(4, ' ');
       band.data = imageData(band, parts[6]);
       for (size_t p = 7; p < parts.size(); ++p) {
@@ -195,6 +192,7 @@ int main(int argc, char** argv) {
         band.matte = band.matte || parts[p] == "matte";
         band.atoms = band.atoms || parts[p] == "atoms";
         band.clut = band.clut || parts[p] == "clut";
+        band.half = band.half || parts[p] == "half";
       }
       bands.push_back(std::move(band));
     }
