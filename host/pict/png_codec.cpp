@@ -91,7 +91,7 @@ class PngSource : public RowSource {
       return fail(error, "unexpected PNG row layout");
     if (alpha_) withAlpha_.resize(stored_);
     messages_.warningsAreErrors = true;
-    if (!interlaced_ && !alpha_ && bitDepth <= 8 &&
+    if (PngRows::available() && !interlaced_ && !alpha_ && bitDepth <= 8 &&
         (colorType == PNG_COLOR_TYPE_PALETTE ||
          (bitDepth == 8 &&
           (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB)))) {

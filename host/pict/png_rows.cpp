@@ -35,6 +35,10 @@ inline int paeth(int a, int b, int c) {
 PngRows::PngRows() = default;
 PngRows::~PngRows() = default;
 
+bool PngRows::available() {
+  return true;
+}
+
 bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std::string* reason) {
   file_ = file;
   height_ = height;

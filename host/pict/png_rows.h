@@ -19,6 +19,9 @@ class PngRows {
   PngRows(const PngRows&) = delete;
   PngRows& operator=(const PngRows&) = delete;
 
+  // Whether this build has ISA-L; without it libpng reads every PNG.
+  static bool available();
+
   // Finds the first IDAT chunk of the non-interlaced PNG in `file` (read
   // from its start); `bitsPerPixel` is channels x bits a sample.
   bool open(std::FILE* file, int width, int height, int bitsPerPixel, std::string* reason);
