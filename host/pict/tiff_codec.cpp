@@ -105,12 +105,22 @@ class TiffSource : public RowSource {
       case ColorModel::Gray:
         for (int x = 0; x < info_.width; ++x) row[x] = uint8_t(TIFFGetR(pixels[x]));
         return true;
-      case ColorModel::Indexed:
+      case ColorModel::Indexed: {
+        // Neighbours often share a colour: the map is asked only when the
+        // colour changes.
+        uint32_t last = ~0u;
+        uint8_t index = 0;
         for (int x = 0; x < info_.width; ++x) {
-          const auto found = indexOf_.find(pixels[x] & 0xFFFFFF);
-          row[x] = found != indexOf_.end() ? found->second : 0;
+          const uint32_t color = pixels[x] & 0xFFFFFF;
+          if (color != last) {
+            const auto found = indexOf_.find(color);
+            index = found != indexOf_.end() ? found->second : 0;
+            last = color;
+          }
+          row[x] = index;
         }
         return true;
+      }
       case ColorModel::Rgb:
         for (int x = 0; x < info_.width; ++x) {
           const uint32_t p = pixels[x];
