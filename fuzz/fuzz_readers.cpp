@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_invariant.h"
-#include "host/pict/image_readers.h"
+#include "host/codecs/image_readers.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <optional>
 #include <thread>
 
-#include "host/pict/batch.h"
-#include "host/pict/convert_job.h"
-#include "host/pict/file_list.h"
-#include "host/pict/output_names.h"
-#include "host/pict/pict_input.h"
-#include "host/pict/report.h"
-#include "host/pict/shard.h"
-#include "host/pict/thread_pool.h"
+#include "host/pict/archive/batch.h"
+#include "host/pict/archive/file_list.h"
+#include "host/pict/archive/output_names.h"
+#include "host/pict/archive/report.h"
+#include "host/pict/archive/shard.h"
+#include "host/pict/conversion/convert_job.h"
+#include "host/pict/threads/thread_pool.h"
+#include "host/picture/pict_input.h"
 
 namespace fs = std::filesystem;
 

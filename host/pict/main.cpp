@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "host/pict/conversion/output_file.h"
 #include "host/pict/convert_command.h"
-#include "host/pict/filter_library.h"
 #include "host/pict/info_command.h"
-#include "host/pict/output_file.h"
+#include "host/picture/filter_library.h"
 
 #ifndef PICT_VERSION
 #define PICT_VERSION "unknown"

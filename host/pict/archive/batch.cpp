@@ -1,0 +1,143 @@
+#include "host/pict/archive/batch.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/pict/threads/thread_pool.h"
+#include "host/picture/picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Progress {
+ public:
+  explicit Progress(size_t total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+  void failed(const ConvertJob& job, const std::string& error) {
+    std::lock_guard lock(mutex_);
+    clearBar();
+    std::fprintf(stderr, "pict: %s: %s\n", job.input.c_str(), error.c_str());
+    drawBar();
+  }
+
+  void done(const char* status) {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    if (status == kFailed) ++totals_.failed;
+    if (status == kSkipped) ++totals_.skipped;
+    if (status == kConverted) ++totals_.converted;
+    drawBar();
+  }
+
+  BatchTotals finish() {
+    std::lock_guard lock(mutex_);
+    clearBar();
+    std::fprintf(stderr, "pict: converted %zu of %zu files", totals_.converted, total_);
+    if (totals_.skipped > 0) std::fprintf(stderr, ", %zu skipped", totals_.skipped);
+    if (totals_.failed > 0) std::fprintf(stderr, ", %zu failed", totals_.failed);
+    std::fprintf(stderr, "\n");
+    return totals_;
+  }
+
+  static constexpr const char* kConverted = "converted";
+  static constexpr const char* kSkipped = "skipped";
+  static constexpr const char* kFailed = "failed";
+
+ private:
+  void clearBar() {
+    if (terminal_) std::fprintf(stderr, "\r\033[K");
+  }
+  void drawBar() {
+    if (!terminal_) return;
+    constexpr size_t kWidth = 40;
+    const size_t filled = total_ == 0 ? kWidth : done_ * kWidth / total_;
+    std::string bar(filled, '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
+    if (totals_.failed > 0) std::fprintf(stderr, " (%zu failed)", totals_.failed);
+    std::fflush(stderr);
+  }
+
+  std::mutex mutex_;
+  size_t total_;
+  size_t done_ = 0;
+  BatchTotals totals_;
+  bool terminal_;
+};
+
+uint64_t sizeOf(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : uint64_t(size);
+}
+
+// The PICT side of a conversion, as fltInfo describes it: the input, or
+// the picture written.
+void describePictSide(const ConvertJob& job, const char* status, ReportEntry* entry) {
+  std::string path;
+  if (job.inputFormat == Format::Pict) {
+    path = job.input;
+  } else if (job.outputFormat == Format::Pict && status != Progress::kFailed) {
+    path = job.output;
+  } else {
+    return;
+  }
+  Picture picture;
+  std::string error;
+  PictureDescription description;
+  if (!picture.open(path, &error) || !picture.describe(&description, &error)) return;
+  entry->width = description.width;
+  entry->height = description.height;
+  entry->depth = description.bitsPerPixel;
+  entry->compression = description.compression;
+}
+
+}  // namespace
+
+BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options) {
+  Progress progress(jobs.size());
+  std::atomic<size_t> finished{0};
+  for (const ConvertJob& original : jobs) {
+    options.pool->submitJob([&, original] {
+      ConvertJob job = original;
+      job.png.pool = options.pool;
+      job.png.insideJob = true;
+      const auto start = std::chrono::steady_clock::now();
+      std::string error;
+      const char* status = Progress::kConverted;
+      std::error_code missing;
+      if (options.skipExisting && fs::exists(fs::symlink_status(job.output, missing))) {
+        status = Progress::kSkipped;
+      } else if (!convertFile(job, &error)) {
+        status = Progress::kFailed;
+        progress.failed(job, error);
+      }
+      if (options.report != nullptr) {
+        ReportEntry entry;
+        entry.input = job.input;
+        entry.output = job.output;
+        entry.status = status;
+        entry.message = error;
+        describePictSide(job, status, &entry);
+        entry.bytesIn = sizeOf(job.input);
+        entry.bytesOut = status == Progress::kFailed ? 0 : sizeOf(job.output);
+        entry.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        options.report->write(entry);
+      }
+      progress.done(status);
+      ++finished;
+    });
+  }
+  options.pool->waitFor([&] { return finished.load() == jobs.size(); }, false);
+  return progress.finish();
+}

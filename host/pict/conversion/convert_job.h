@@ -1,0 +1,24 @@
+// One conversion from a file to a file.
+#pragma once
+
+#include <string>
+
+#include "host/codecs/formats.h"
+#include "host/codecs/raster.h"
+#include "host/pict/png/parallel_png.h"
+
+struct ConvertJob {
+  std::string input;   // a path, or "-" for standard input
+  std::string output;  // a path, or "-" for standard output
+  Format inputFormat = Format::Pict;
+  Format outputFormat = Format::Png;
+  int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
+  bool force = false;
+  int jpegQuality = 90;           // JPEG output, 1 to 100
+  PngSettings png;                // PNG output: level, strips and the pool they run on
+  Rgb background{255, 255, 255};  // what transparent input is composited over
+};
+
+// Converts; false with a one-line reason. A failed conversion leaves no
+// output file behind.
+bool convertFile(const ConvertJob& job, std::string* error);

@@ -1,0 +1,106 @@
+#include "host/pict/conversion/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "host/kernel/stand_in_kernel.h"
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+OutputFile::OutputFile(std::string target, bool overwrite)
+    : target_(std::move(target)), overwrite_(overwrite) {}
+
+OutputFile::~OutputFile() {
+  if (!view_.empty()) StandInKernel::instance().removeView(view_);
+  if (descriptor_ >= 0) ::close(descriptor_);
+  if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+}
+
+const std::string& OutputFile::moduleName() {
+  if (view_.empty()) view_ = StandInKernel::instance().addView({"", descriptor_, 0});
+  return view_;
+}
+
+bool OutputFile::open(std::string* error) {
+  std::string directory;
+  if (target_ == "-") {
+    const char* tmp = std::getenv("TMPDIR");
+    directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  } else {
+    if (!overwrite_ && std::filesystem::exists(std::filesystem::symlink_status(target_))) {
+      *error = target_ + " already exists (use --force to overwrite)";
+      return false;
+    }
+    directory = std::filesystem::path(target_).parent_path().string();
+    if (directory.empty()) directory = ".";
+  }
+  std::string pattern = directory + "/.pict-partial-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    *error = std::string("cannot create a file in ") + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0666 & ~processUmask());
+  descriptor_ = fd;
+  temporary_ = name.data();
+  return true;
+}
+
+bool OutputFile::commit(std::string* error) {
+  if (target_ == "-") {
+    std::FILE* in = std::fopen(temporary_.c_str(), "rb");
+    if (in == nullptr) {
+      *error = "cannot read back the output";
+      return false;
+    }
+    char buffer[1 << 16];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      ok = std::fwrite(buffer, 1, n, stdout) == n;
+    }
+    std::fclose(in);
+    ok = ok && std::fflush(stdout) == 0;
+    if (!ok) *error = "cannot write to standard output";
+    return ok;
+  }
+  if (overwrite_) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      *error = std::string("cannot write ") + target_ + ": " + std::strerror(errno);
+      return false;
+    }
+  } else {
+    // A hard link never replaces an existing file, even one that appeared
+    // while the picture was being written.
+    if (::link(temporary_.c_str(), target_.c_str()) == 0) {
+      ::unlink(temporary_.c_str());
+    } else if (errno == EEXIST) {
+      *error = target_ + " already exists (use --force to overwrite)";
+      return false;
+    } else if (std::filesystem::exists(target_) ||
+               ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      // A file system without hard links: check, then move.
+      *error = "cannot write " + target_ + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  committed_ = true;
+  return true;
+}

@@ -1,0 +1,13 @@
+// Rows decoded on a thread of their own while the caller works on earlier
+// ones: a PNG's inflate and row filters run beside the module's PackBits
+// and the writes of a conversion to PICT.
+#pragma once
+
+#include <memory>
+
+#include "host/codecs/raster.h"
+
+// Reads `inner` ahead in blocks of about `blockBytes` of rows, at most
+// `blocks` blocks at a time (memory: blocks x blockBytes).
+std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> inner,
+                                     size_t blockBytes = size_t(1) << 20, int blocks = 3);

@@ -1,0 +1,119 @@
+#include "host/picture/pict_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "filter/pictfilter.h"
+#include "host/picture/filter_library.h"
+
+namespace {
+
+struct HostBitmap {
+  BitmapDescriptor descriptor;  // the host bitmap: height and row order
+  BitmapDescriptor source;      // handed to the module by prepareSource
+  RowSource* rows;
+  int depth;
+  std::vector<uint8_t> row;        // the source's row
+  std::vector<uint8_t> rowBuffer;  // the module's row buffer
+  std::vector<uint8_t> rgb;        // an indexed or grey row in colour
+  int32_t nextRow = 0;
+  std::string sourceError;
+};
+
+HostBitmap& hostOf(BitmapDescriptor* bitmap) {
+  return *reinterpret_cast<HostBitmap*>(bitmap);
+}
+
+int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
+                                        int32_t bitsPerPixel, uint32_t* /*flags*/,
+                                        uint8_t** rowBuffer, int32_t /*rowCount*/,
+                                        uint32_t /*userData1*/, uint32_t /*userData2*/,
+                                        uint32_t* /*hostState*/) {
+  HostBitmap& host = hostOf(bitmap);
+  const RasterInfo& info = host.rows->info();
+  host.source.width = info.width;
+  host.source.height = info.height;
+  if (bitsPerPixel <= 8) {
+    std::vector<Rgb> palette = info.palette;
+    if (info.model == ColorModel::Gray) {
+      for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+    }
+    host.source.colorCount = static_cast<int32_t>(palette.size());
+    for (size_t i = 0; i < palette.size() && i < 256; ++i) {
+      host.source.colorTable[i] = {palette[i][2], palette[i][1], palette[i][0], 0};
+    }
+  }
+  const size_t bytes = bitsPerPixel == 24 ? 3 * size_t(info.width)
+                                          : (size_t(info.width) * size_t(bitsPerPixel) + 7) / 8;
+  host.rowBuffer.assign(bytes == 0 ? 1 : bytes, 0);
+  host.row.resize(rowSize(info));
+  *source = &host.source;
+  *rowBuffer = host.rowBuffer.data();
+  return 1;
+}
+
+int32_t FLT_CALLER_CLEANS releaseSource(BitmapDescriptor* /*bitmap*/, BitmapDescriptor** /*source*/,
+                                        uint32_t* /*flags*/, uint8_t** /*rowBuffer*/,
+                                        uint32_t* /*hostState*/) {
+  return 0;
+}
+
+int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* /*source*/,
+                                    uint8_t* buffer, int32_t rowIndex, int32_t /*rowCount*/,
+                                    uint32_t /*flags*/, uint32_t /*userData1*/,
+                                    uint32_t /*userData2*/) {
+  HostBitmap& host = hostOf(bitmap);
+  // Rows stream from the source in order, top row first.
+  if (rowIndex != host.nextRow) {
+    host.sourceError = "rows asked for out of order";
+    return 0;
+  }
+  if (!host.rows->readRow(host.row.data(), &host.sourceError)) return 0;
+  ++host.nextRow;
+  const RasterInfo& info = host.rows->info();
+  const uint8_t* in = host.row.data();
+  if (host.depth == 24) {
+    // The module takes blue, green, red.
+    const uint8_t* pixels = in;
+    if (info.model != ColorModel::Rgb) {
+      host.rgb.resize(3 * size_t(info.width));
+      expandToRgb(info, in, host.rgb.data());
+      pixels = host.rgb.data();
+    }
+    swapRedAndBlue(pixels, buffer, size_t(info.width));
+    return 1;
+  }
+  if (host.depth == 8) {
+    std::memcpy(buffer, in, size_t(info.width));
+    return 1;
+  }
+  // Indices packed at the depth, leftmost pixel in the high bits.
+  const int perByte = 8 / host.depth;
+  std::fill(host.rowBuffer.begin(), host.rowBuffer.end(), 0);
+  for (int x = 0; x < info.width; ++x) {
+    const int shift = 8 - host.depth * (x % perByte + 1);
+    buffer[x / perByte] |= uint8_t((in[x] & ((1 << host.depth) - 1)) << shift);
+  }
+  return 1;
+}
+
+}  // namespace
+
+EncodeResult encodePict(RowSource& source, int depth, const std::string& moduleName) {
+  HostBitmap host{};
+  host.rows = &source;
+  host.depth = depth;
+  host.descriptor.height = source.info().height;
+  host.descriptor.rowOrder = 0;
+
+  SaveRequest request{};
+  request.fileName = moduleName.c_str();
+  request.bitmap = &host.descriptor;
+  request.bitsPerPixel = depth;
+  request.prepareSource = &prepareSource;
+  request.releaseSource = &releaseSource;
+  request.fetchRows = &fetchRows;
+  const int32_t result = filterLibrary().save(&request);
+  return {result, host.sourceError};
+}

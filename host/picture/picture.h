@@ -1,0 +1,73 @@
+// A whole PICT picture, whatever it holds: what every host reads pictures
+// through. Pictures of pixel maps are decoded by the filter module and
+// streamed as it delivers their rows; QuickTime-compressed pictures are read
+// on from where the module's scan stops, each image by its codec.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/codecs/raster.h"
+#include "host/picture/pict_input.h"
+#include "host/picture/picture_probe.h"
+#include "host/picture/picture_resolution.h"
+
+enum class PictureKind {
+  Pixels,     // pixel maps, decoded by the module
+  QuickTime,  // images of CompressedQuickTime or UncompressedQuickTime opcodes
+};
+
+// What a picture holds, known before its pixels are read.
+struct PictureDescription {
+  PictureKind kind = PictureKind::Pixels;
+  int width = 0;  // the canvas in pixels
+  int height = 0;
+  int bitsPerPixel = 0;
+  int32_t imageSize = 0;    // bytes of the canvas at its depth, rows padded to 32 bits
+  std::string compression;  // "PackBits", "QuickTime JPEG", ...
+  PictureResolution resolution;
+  bool hasPreamble = true;  // false for a picture from a clipboard, a resource or a database
+};
+
+class QuickTimeInput;
+
+class Picture {
+ public:
+  Picture();
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Opens the file: with its 512-byte preamble or without. Nothing of the
+  // picture is read yet; false with a one-line reason.
+  bool open(const std::string& path, std::string* error);
+  bool hasPreamble() const { return !input_.addedPreamble(); }
+
+  // What the picture holds; false with a one-line reason when it is no
+  // picture that can be read.
+  bool describe(PictureDescription* description, std::string* error);
+
+  // Every row of the canvas into `sink`: indexed rows with the picture's
+  // colour table at 1 to 8 bits per pixel (grey when the table is a ramp of
+  // greys), red, green and blue above. Transparency of QuickTime images is
+  // composited over `background`. False with a one-line reason; a failure
+  // of the sink is passed on as the sink gave it.
+  bool read(RowSink& sink, Rgb background, std::string* error);
+
+  // The rows as a source that is pulled from, for pictures that have one
+  // (QuickTime pictures); nullptr with `error` empty for every other
+  // picture (the module pushes their rows: `read` them, which also says why
+  // one cannot be read), and with `error` set when a QuickTime picture
+  // cannot be read.
+  std::unique_ptr<RowSource> openRows(Rgb background, std::string* error);
+
+ private:
+  const PictureProbe& probe();
+
+  std::string path_;
+  PictInput input_;
+  bool probed_ = false;
+  PictureProbe probe_;
+  std::unique_ptr<QuickTimeInput> quickTime_;
+};

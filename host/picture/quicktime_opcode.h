@@ -1,0 +1,38 @@
+// The data of a CompressedQuickTime (0x8200) or UncompressedQuickTime
+// (0x8201) opcode: where its image goes, how it is compressed, and where its
+// image data lies in the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/codecs/raster.h"
+
+struct QuickTimeImage {
+  uint32_t codec = 0;  // the image description's four-character code
+  int width = 0;       // as the image description gives them
+  int height = 0;
+  int depth = 0;
+  // The matrix's scale and translation, 16.16 fixed point: the image's
+  // pixel (x, y) lands at (x * scaleX + translateX, y * scaleY + translateY)
+  // in the picture's coordinates.
+  int32_t scaleX = 0x10000;
+  int32_t scaleY = 0x10000;
+  int32_t translateX = 0;
+  int32_t translateY = 0;
+  int64_t dataOffset = 0;  // the compressed image data in the file
+  uint32_t dataSize = 0;
+  std::vector<Rgb> colors;  // a colour table after the image description
+};
+
+// Reads the opcode's data from `file`, positioned just after the opcode
+// word at `offset`, into `image`, checking every length against the
+// opcode's own length and the file's size. On success `*next` is where the
+// next opcode starts (after the pad byte of odd data).
+bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, QuickTimeImage* image,
+                         int64_t* next, std::string* error);
+
+// The codec's four characters as text, unprintable ones as '?'.
+std::string codecText(uint32_t codec);
