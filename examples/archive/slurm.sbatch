@@ -11,11 +11,14 @@
 # REPORTDIR gets task K's JSON-lines report, shard-K-of-N.jsonl
 #
 # Array indices count from 1; a throttle (--array=1-N%M) keeps N. To run
-# some tasks again on their own, name N: sbatch --array=5
-# --export=ALL,PICT_SHARDS=16 .... pict is found on the PATH the job
-# inherits from sbatch, and runs on SLURM_CPUS_PER_TASK threads when
-# --cpus-per-task is given. LIST, OUTDIR and REPORTDIR must be on a file
-# system every node shares. Outputs already there are left alone
+# some tasks again on their own, say what N is:
+#   sbatch --array=5 --export=ALL,PICT_SHARDS=16 examples/archive/slurm.sbatch ...
+#
+# pict is found on the PATH the job inherits from sbatch. It runs on
+# SLURM_CPUS_PER_TASK threads when --cpus-per-task is given, else on as many
+# as the task was given CPUs (SLURM_CPUS_ON_NODE), not on every core of a
+# node it may share with other jobs. LIST, OUTDIR and REPORTDIR must be on a
+# file system every node shares. Outputs already there are left alone
 # (--skip-existing), so the same array run again resumes where it stopped;
 # the reports are appended to. A task's exit status is pict's: 0 when every
 # input of its shard was converted or skipped, 1 when any failed, 2 for a
@@ -40,7 +43,8 @@ if [ "$shard" -lt 1 ] || [ "$shard" -gt "$shards" ]; then
 fi
 
 set --
-if [ -n "${SLURM_CPUS_PER_TASK:-}" ]; then set -- -j "$SLURM_CPUS_PER_TASK"; fi
+threads=${SLURM_CPUS_PER_TASK:-${SLURM_CPUS_ON_NODE:-}}
+if [ -n "$threads" ]; then set -- -j "$threads"; fi
 mkdir -p "$reports" || exit 2
 exec pict convert --to png "$@" -o "$out" --skip-existing --files-from "$list" \
   --shard "$shard/$shards" --report "$reports/shard-$shard-of-$shards.jsonl"

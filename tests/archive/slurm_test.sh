@@ -38,18 +38,34 @@ if ! cluster_start "$work/cluster" "$here/slurm.conf.in"; then
   exit 1
 fi
 make_archive "$sample"
-mkdir -p jobs
+mkdir -p jobs bin
+# pict as the jobs find it on their PATH, noting the threads it was given.
+cat > bin/pict <<WRAPPER
+#!/bin/sh
+echo "\$SLURM_ARRAY_JOB_ID \$SLURM_ARRAY_TASK_ID \$*" >> "$work/pict-calls.txt"
+exec "$pict" "\$@"
+WRAPPER
+chmod +x bin/pict
+PATH=$work/bin:$PATH
 
-# run_array NAME: the three-task array, to out/ and reports/, its job id in
-# NAME.id, sbatch's status in NAME.status, its output in jobs/.
+# run_array NAME [SBATCH OPTION...]: the three-task array, to out/ and
+# reports/, its job id in NAME.id, sbatch's status in NAME.status, its
+# output in jobs/.
 run_array() {
-  local started=$EPOCHREALTIME status
-  timeout 180 sbatch --wait --parsable --array=1-3 --chdir="$work" \
-    --output="$work/jobs/$1-%A_%a.out" "$recipes/slurm.sbatch" list.txt out reports > "$1.id"
+  local name=$1 started=$EPOCHREALTIME status
+  shift
+  timeout 180 sbatch --wait --parsable --array=1-3 --chdir="$work" "$@" \
+    --output="$work/jobs/$name-%A_%a.out" "$recipes/slurm.sbatch" list.txt out reports > "$name.id"
   status=$?
-  echo "$status" > "$1.status"
-  echo "the three-task array ($1): $(bc <<< "$EPOCHREALTIME - $started") s, sbatch exit status $status"
-  sed -i 's/;.*//' "$1.id"
+  echo "$status" > "$name.status"
+  echo "the three-task array ($name): $(bc <<< "$EPOCHREALTIME - $started") s, sbatch exit status $status"
+  sed -i 's/;.*//' "$name.id"
+}
+
+# threads_given NAME THREADS: each task of that array ran pict once, with -j THREADS.
+threads_given() {
+  diff <(grep "^$(cat "$1.id") " pict-calls.txt | sed 's/^[0-9]* \([0-9]*\) .* -j \([0-9]*\) .*/\1 \2/' | sort) \
+    <(printf '%s\n' "1 $2" "2 $2" "3 $2")
 }
 
 # task_exits NAME: "task exit status" per line for that array, from the job
@@ -89,13 +105,15 @@ check "... each input once, the torn one failed" first_run_right reports/shard-*
 task_exits first > first.exits || fail_with_logs "the job completion log lacks the array's tasks"
 check "... the torn picture's task exit 1, the others 0" diff first.exits <(expected_exits)
 check "... every output decodes to its picture, no partial file" outputs_complete "$pict" "$sample" out
+check "... pict found on the job's PATH, on the one CPU each task was given" threads_given first 1
 wc -l reports/*.jsonl | grep -v total > first.lines
 snapshot() { find out -type f -printf '%p %i %T@ %s\n' | sort; }
 snapshot > first.snapshot
 
-# The same array again: every output skipped and none rewritten, the torn
-# picture tried and failed again, the reports appended to.
-run_array second
+# The same array again, on two CPUs a task: every output skipped and none
+# rewritten, the torn picture tried and failed again, the reports appended
+# to.
+run_array second --cpus-per-task=2
 [ -s second.id ] || fail_with_logs "sbatch did not submit the second array"
 check "second run: sbatch's status 1" test "$(cat second.status)" -eq 1
 second_lines() {
@@ -108,6 +126,7 @@ check "... every output skipped, the torn one failed" \
 task_exits second > second.exits || fail_with_logs "the job completion log lacks the second array's tasks"
 check "... the same tasks' exit statuses" diff second.exits first.exits
 check "... no output rewritten" diff first.snapshot <(snapshot)
+check "... pict on the two CPUs each task was given (--cpus-per-task)" threads_given second 2
 
 # The GNU Parallel recipe over the same list: the merged reports say the
 # same as those of the two Slurm runs.
