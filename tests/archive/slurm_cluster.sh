@@ -14,12 +14,14 @@ cluster_dir=
 cluster_pids=()
 cluster_lifetime=900
 
-# wait_for SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds.
+# wait_for SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds;
+# false after SECONDS, or as soon as COMMAND ends with status 2.
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1)) status
   shift
   until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
+    status=$?
+    [ "$status" -ne 2 ] && [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.2
   done
 }
@@ -54,8 +56,8 @@ stop_pid() {
   wait "$1" 2>/dev/null
 }
 
-node_idle() { [ "$(sinfo -h -n localhost -o %T 2>/dev/null)" = idle ]; }
-no_jobs() { [ -z "$(squeue -h -o %i 2>/dev/null)" ]; }
+node_idle() { [ "$(timeout 5 sinfo -h -n localhost -o %T 2>/dev/null)" = idle ]; }
+no_jobs() { [ -z "$(timeout 5 squeue -h -o %i 2>/dev/null)" ]; }
 
 # start_daemons: slurmctld and slurmd on two free ports, until the node is
 # idle (false if it is not within 30 s).
@@ -74,7 +76,21 @@ start_daemons() {
   timeout -k 5 "$cluster_lifetime" slurmd -D -N localhost -f "$SLURM_CONF" \
     >>"$cluster_dir/log/slurmd.out" 2>&1 &
   cluster_pids+=($!)
-  wait_for 30 node_idle
+  wait_for 30 daemons_ready
+}
+
+# daemons_ready: the node idle; stops the wait at once (exit status 2) when
+# a daemon has ended, as when it could not bind its port.
+daemons_ready() {
+  local pid
+  for pid in "${cluster_pids[@]:1}"; do kill -0 "$pid" 2>/dev/null || return 2; done
+  node_idle
+}
+
+# munge_ready: munged's socket there (exit status 2 when munged has ended).
+munge_ready() {
+  kill -0 "${cluster_pids[0]}" 2>/dev/null || return 2
+  test -S "$cluster_dir/munge/munge.socket"
 }
 
 cluster_start() {
@@ -91,7 +107,7 @@ cluster_start() {
     --pid-file="$cluster_dir/run/munged.pid" --seed-file="$cluster_dir/munge/munged.seed" \
     >>"$cluster_dir/log/munged.log" 2>&1 &
   cluster_pids+=($!)
-  if ! wait_for 10 test -S "$cluster_dir/munge/munge.socket"; then
+  if ! wait_for 10 munge_ready; then
     echo "munged did not start"
     cluster_logs
     return 1
@@ -99,8 +115,8 @@ cluster_start() {
   local attempt
   for attempt in 1 2 3; do
     start_daemons && return 0
-    echo "the node was not idle within 30 s (attempt $attempt)"
-    scontrol show node localhost 2>&1
+    echo "the node was not idle within 30 s, or a daemon ended (attempt $attempt)"
+    timeout 5 scontrol show node localhost 2>&1
     stop_pid "${cluster_pids[2]}"
     stop_pid "${cluster_pids[1]}"
     cluster_pids=("${cluster_pids[0]}")

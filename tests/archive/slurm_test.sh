@@ -73,7 +73,7 @@ threads_given() {
 task_exits() {
   local job
   job=$(cat "$1.id")
-  wait_for 10 eval "[ \$(grep -c ' ArrayJobId=$job ' '$work/cluster/log/jobcomp.txt') -eq 3 ]" || return 1
+  wait_for 10 eval "[ \"\$(grep -c ' ArrayJobId=$job ' '$work/cluster/log/jobcomp.txt' 2>/dev/null)\" = 3 ]" || return 1
   sed -n "s/.* ArrayJobId=$job ArrayTaskId=\([0-9]*\) .* ExitCode=\([0-9]*\):\([0-9]*\).*/\1 \2 \3/p" \
     "$work/cluster/log/jobcomp.txt" | sort -n | while read -r task code signal; do
     echo "$task $([ "$signal" -eq 0 ] && echo "$code" || echo "signal $signal")"
@@ -137,14 +137,17 @@ if command -v parallel >/dev/null; then
   "$recipes/merge-reports.sh" reports > slurm-summary.json
   "$recipes/merge-reports.sh" reports-parallel > parallel-summary.json
   check "merge-reports.sh: the Slurm and the GNU Parallel summaries alike" diff slurm-summary.json parallel-summary.json
-  check "... nine converted, one failed" \
-    jq -e '.converted == 9 and .skipped == 0 and .failed == 1 and .failures[0].input == "pics/box/torn.pict"' slurm-summary.json >/dev/null
+  nine_and_torn() {
+    jq -e --arg torn "$torn" '.converted == 9 and .skipped == 0 and .failed == 1
+                              and .failures[0].input == $torn' slurm-summary.json >/dev/null
+  }
+  check "... nine converted, the torn one failed" nine_and_torn
 else
   check "GNU Parallel is installed (scripts/install-dependencies.sh)" false
 fi
 
 if [ "$failures" -ne 0 ]; then
-  cat jobs/*.out
+  cat jobs/*.out parallel.txt 2>/dev/null
   cluster_logs
 fi
 finish Slurm
