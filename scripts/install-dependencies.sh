@@ -10,7 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32
   imagemagick graphicsmagick netpbm
-  jq parallel
+  jq parallel python3-yaml
+  # a one-node Slurm cluster for the archive recipe's test (slurm-wlm would bring a hundred more)
+  slurmctld slurmd slurm-client munge
 )
 
 as_root=()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # pict at archive scale: file lists (newline and NUL, odd names), shards,
 # the JSON-lines report, a run killed and resumed with --skip-existing, exit
-# statuses, and the README's GNU Parallel recipe on this machine.
-# Usage: pict_archive_test.sh PICT SAMPLE_PICT
+# statuses, and the GNU Parallel recipe of examples/archive on this machine.
+# Usage: pict_archive_test.sh PICT SAMPLE_PICT RECIPES_DIR
 set -uo pipefail
 pict=$(realpath "$1")
 sample=$(realpath "$2")
+recipes=$(realpath "$3")
 source "$(dirname "$0")/checks.sh"
 # valid_report FILE: every line one JSON object with the fields named.
 valid_report() {
@@ -110,13 +111,14 @@ check "... the second run converted the rest" \
   test "$(statuses second.jsonl converted | wc -l)" -eq $((300 - $(statuses second.jsonl skipped | wc -l)))
 check "... every input in the second report" test "$(wc -l < second.jsonl)" -eq 300
 
-# The README's GNU Parallel recipe, with --sshlogin : standing for this
-# machine.
+# The GNU Parallel recipe, examples/archive/parallel.sh, with ":" standing
+# for this machine.
 if command -v parallel >/dev/null; then
+  ls many/*.pict > many.txt
   check "GNU Parallel over three shards" \
-    parallel --will-cite --sshlogin : "'$pict' convert --to png -o out-parallel --skip-existing --shard {}/3 --report report-{}.jsonl many" ::: 1 2 3
+    env PATH="$(dirname "$pict"):$PATH" bash "$recipes/parallel.sh" --jobs 3 many.txt out-parallel reports :
   check "... reports merged: every input once" \
-    bash -c "diff <(cat report-*.jsonl | jq -r .input | sort) <(ls many/*.pict | sort)"
+    bash -c "diff <(cat reports/*.jsonl | jq -r .input | sort) <(ls many/*.pict | sort)"
 fi
 
 finish archive
