@@ -8,6 +8,11 @@
 
 namespace {
 
+// A one-pixel 24-bit row: three plane bytes as most writers store it, or
+// QuickDraw's 32-bit pixel, whose rowBytes field is 4.
+constexpr int64_t kOnePixelPlanes = 3;
+constexpr int64_t kOnePixelWord = 4;
+
 bool canFollowABand(uint16_t opcode) {
   switch (opcode) {
     case 0x00FF:  // OpEndPic
@@ -75,13 +80,25 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
   // a field below 8 under bounds whose rows are longer is such a field.
   form.stored =
       unpackedBytes < kShortestPackedRow && (directLayout || record.rowBytes < kShortestPackedRow);
+  if (directLayout && unpackedBytes == kOnePixelPlanes && record.rowBytes == kOnePixelWord) {
+    form.storedBytes = kOnePixelWord;
+    form.storedSkip = 1;
+  }
   return form;
 }
 
 void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form) {
   if (!form->stored || rows <= 0 || stream.offset > INT32_MAX) return;
   const int64_t bandStart = stream.offset;
-  if (!bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes)) {
+  const bool quickDrawForm =
+      bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes);
+  if (quickDrawForm) {
+    // kept as it is
+  } else if (form->storedSkip > 0 &&
+             bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * kOnePixelPlanes)) {
+    form->storedBytes = kOnePixelPlanes;
+    form->storedSkip = 0;
+  } else {
     kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
     const int64_t packed = packedBandLength(stream, rows, *form);
     if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
