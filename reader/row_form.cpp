@@ -41,6 +41,14 @@ bool opcodeAt(const OpcodeStream& stream, int64_t offset) {
   return canFollowABand(width == 1 ? bytes[0] : readU16(bytes));
 }
 
+// The byte at `offset`, or -1 past the end of the file.
+int byteAt(const OpcodeStream& stream, int64_t offset) {
+  if (offset > INT32_MAX) return -1;
+  kernelSeek(stream.handle, static_cast<int32_t>(offset), KERNEL_SEEK_SET);
+  uint8_t byte;
+  return kernelRead(stream.handle, &byte, 1) == 1 ? byte : -1;
+}
+
 // Whether an opcode that can follow a band comes `distance` bytes on:
 // directly, or in version 2 after a pad byte. Writers that packed every row
 // did not always pad. The file is moved there and back.
@@ -68,6 +76,29 @@ int64_t packedBandLength(const OpcodeStream& stream, int32_t rows, const RowForm
   return length;
 }
 
+// The stored form is kept when its reading of the band ends on an opcode;
+// for a one-pixel 24-bit record the plane bytes are tried next (a single
+// row fits both readings when the plane bytes are followed by their pad
+// byte: that byte is 0, where QuickDraw's pixel has its blue); the packed
+// form is taken when only its reading ends on an opcode.
+void chooseShortRowForm(const OpcodeStream& stream, int64_t bandStart, int32_t rows,
+                        RowForm* form) {
+  const bool asStored = bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes);
+  if (form->storedSkip > 0) {
+    const int64_t planes = int64_t{rows} * kOnePixelPlanes;
+    const bool asPlanes = bandEndsOnAnOpcode(stream, bandStart, planes);
+    if (asPlanes && (!asStored || byteAt(stream, bandStart + planes) == 0)) {
+      form->storedBytes = kOnePixelPlanes;
+      form->storedSkip = 0;
+      return;
+    }
+  }
+  if (asStored) return;
+  kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
+  const int64_t packed = packedBandLength(stream, rows, *form);
+  if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
+}
+
 }  // namespace
 
 RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes) {
@@ -90,18 +121,6 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
 void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form) {
   if (!form->stored || rows <= 0 || stream.offset > INT32_MAX) return;
   const int64_t bandStart = stream.offset;
-  const bool quickDrawForm =
-      bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes);
-  if (quickDrawForm) {
-    // kept as it is
-  } else if (form->storedSkip > 0 &&
-             bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * kOnePixelPlanes)) {
-    form->storedBytes = kOnePixelPlanes;
-    form->storedSkip = 0;
-  } else {
-    kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
-    const int64_t packed = packedBandLength(stream, rows, *form);
-    if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
-  }
+  chooseShortRowForm(stream, bandStart, rows, form);
   kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
 }
