@@ -95,6 +95,9 @@ class Interop : public testing::Test {
   void SetUp() override {
     directory_ = fs::temp_directory_path() / ("pict-interop-" + std::to_string(::getpid()));
     fs::create_directories(directory_);
+    // The tools decode many small pictures one after another, where their
+    // OpenMP threads only spin: on many cores minutes of processor time.
+    ::setenv("OMP_NUM_THREADS", "1", 1);
   }
   // PICT_KEEP_INTEROP=1 keeps the pictures for a look.
   void TearDown() override {
