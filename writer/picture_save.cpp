@@ -13,8 +13,10 @@
 
 namespace {
 
-// The frame's fields are signed 16-bit, rowBytes keeps 15 bits for the row
-// width, and a colour table holds 1 to 256 entries.
+// The frame's fields are signed 16-bit and a colour table holds 1 to 256
+// entries. Rows whose rowBytes field would pass 15 bits (24 bits wider than
+// 8191 pixels) are not written, as they never were, although maps side by
+// side could carry them.
 constexpr int32_t kLargestDimension = 32767;
 constexpr int64_t kLargestRowBytesField = 0x7FFF;
 

@@ -19,6 +19,7 @@ class Cursor {
  public:
   explicit Cursor(const Bytes& bytes) : bytes_(bytes) {}
   size_t at() const { return at_; }
+  bool atEnd() const { return at_ == bytes_.size(); }
   uint8_t u8() {
     if (at_ >= bytes_.size()) throw Failed{"the file ends at " + std::to_string(at_)};
     return bytes_[at_++];
@@ -88,6 +89,7 @@ class Painter {
       pixels_.assign(size_t(width) * size_t(height) * 3, 0);
       while (opcode(painting)) {
       }
+      if (!in_.atEnd()) throw Failed{"bytes after OpEndPic"};
       for (bool p : painted_) {
         if (!p) throw Failed{"a pixel of the frame is not painted"};
       }
