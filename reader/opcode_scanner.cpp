@@ -87,7 +87,7 @@ int32_t scanToPixelData(OpcodeStream& stream, PixelRecord* record) {
       case OpcodeAction::Skip:
         stream.skip(rule.amount);
         break;
-      case OpcodeAction::HighByteWords:
+      case OpcodeAction::ByHighByte:
         stream.skip(2u * (opcode >> 8));
         break;
       case OpcodeAction::RegionSize: {
