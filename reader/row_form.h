@@ -29,7 +29,8 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
 // kept when its reading of the band ends on an opcode that can follow a
 // band (OpEndPic, another pixel-data record, a comment or a QuickTime
 // opcode; directly or after a pad byte), the packed form when only its
-// reading does. A one-pixel 24-bit record whose x r g b reading fits no
-// opcode is read as three plane bytes where that reading does. The file
+// reading does. A one-pixel 24-bit record is read as three plane bytes
+// where its x r g b reading fits no opcode and that reading does, and where
+// a single row fits both with a fourth byte of 0 (the planes' pad byte). The file
 // position is left as it was.
 void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form);
