@@ -23,6 +23,7 @@ set(PICT_MODULE_SOURCES
   reader/row_placement.cpp
   reader/row_reader.cpp
   writer/output_buffer.cpp
+  writer/map_layout.cpp
   writer/packbits_encoder.cpp
   writer/picture_header_writer.cpp
   writer/picture_save.cpp

@@ -87,6 +87,9 @@ int32_t scanToPixelData(OpcodeStream& stream, PixelRecord* record) {
       case OpcodeAction::Skip:
         stream.skip(rule.amount);
         break;
+      case OpcodeAction::ByHighByte:
+        stream.skip(2u * (opcode >> 8));
+        break;
       case OpcodeAction::RegionSize: {
         if (!stream.read(bytes, 2)) return FLT_ERR_FORMAT;
         // The size counts its own two bytes; a size of 0 or 1 steps back.

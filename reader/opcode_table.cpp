@@ -12,8 +12,11 @@ using enum OpcodeAction;
 // were given data lengths in the format's later revisions: 0x0024-0x0027,
 // 0x002F, 0x0092-0x0097, 0x009C-0x009F and 0x00A2-0x00AF begin with a
 // length word that does not count itself (as lineJustify and glyphState
-// do), 0x00D0-0x00FE and 0x8100-0x81FF with a 32-bit length. A polygon's
-// first word is its size including itself, as a region's is.
+// do), 0x00D0-0x00FE and 0x8100-0xFFFF (but the QuickTime opcodes) with a
+// 32-bit length; every reserved opcode from 0x0100 to 0x7FFF carries two
+// bytes for each unit of its high byte (0x0305: 6 bytes, 0x7F00: 254), as
+// QuickDraw passes over them. A polygon's first word is its size including
+// itself, as a region's is.
 constexpr OpcodeRule kOpcodeRules[] = {
     {0x0000, 0x0000, None, 0},          // NOP
     {0x0001, 0x0001, RegionSize, 0},    // Clip
@@ -71,20 +74,15 @@ constexpr OpcodeRule kOpcodeRules[] = {
     {0x00B0, 0x00CF, None, 0},          // reserved
     {0x00D0, 0x00FE, Length32, 0},      // reserved
     {0x00FF, 0x00FF, End, 0},           // OpEndPic
-    {0x0100, 0x01FF, Skip, 2},          // reserved
-    {0x0200, 0x0200, Skip, 4},          // reserved
-    {0x0201, 0x02FE, Refuse, 0},        // reserved
+    {0x0100, 0x02FE, ByHighByte, 0},    // reserved
     {0x02FF, 0x02FF, Skip, 2},          // Version
-    {0x0300, 0x0BFE, Skip, 2},          // reserved
-    {0x0BFF, 0x0BFF, Skip, 22},         // reserved
+    {0x0300, 0x0BFF, ByHighByte, 0},    // reserved
     {0x0C00, 0x0C00, Skip, 24},         // HeaderOp
-    {0x0C01, 0x7EFF, Skip, 24},         // reserved
-    {0x7F00, 0x7FFF, Skip, 254},        // reserved
+    {0x0C01, 0x7FFF, ByHighByte, 0},    // reserved
     {0x8000, 0x80FF, None, 0},          // reserved
     {0x8100, 0x81FF, Length32, 0},      // reserved
     {0x8200, 0x8201, QuickTime, 0},     // CompressedQuickTime, UncompressedQuickTime
-    {0x8202, 0xFFFE, Refuse, 0},        // unassigned
-    {0xFFFF, 0xFFFF, Length32, 0},      // reserved
+    {0x8202, 0xFFFF, Length32, 0},      // reserved
 };
 
 constexpr bool coversEveryOpcodeOnce() {

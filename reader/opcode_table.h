@@ -9,6 +9,7 @@
 enum class OpcodeAction : uint8_t {
   None,          // no data; the next opcode follows at once
   Skip,          // `amount` bytes of data, passed over unread
+  ByHighByte,    // 2 x (opcode >> 8) bytes of data: the reserved opcodes 0x0100 to 0x7FFF
   RegionSize,    // a region or polygon: a 16-bit size that counts its own two bytes
   Length16,      // a 16-bit length L that does not count itself, then L bytes
   Length32,      // a 32-bit length L, then L bytes

@@ -61,8 +61,8 @@ bool readStoredRow(RowReader& reader, const RowForm& form, uint8_t* scratch, uin
     if (!reader.readBytes(scratch, stored)) return false;
     bytes = scratch;
   }
-  const int64_t kept = std::min(form.storedBytes, form.unpackedBytes);
-  std::memcpy(row, bytes, size_t(kept));
+  const int64_t kept = std::min(form.storedBytes - form.storedSkip, form.unpackedBytes);
+  std::memcpy(row, bytes + form.storedSkip, size_t(kept));
   if (kept < form.unpackedBytes) std::memset(row + kept, 0, size_t(form.unpackedBytes - kept));
   if (bytes != scratch) reader.skip(stored);
   return true;

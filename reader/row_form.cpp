@@ -8,6 +8,11 @@
 
 namespace {
 
+// A one-pixel 24-bit row: three plane bytes as most writers store it, or
+// QuickDraw's 32-bit pixel, whose rowBytes field is 4.
+constexpr int64_t kOnePixelPlanes = 3;
+constexpr int64_t kOnePixelWord = 4;
+
 bool canFollowABand(uint16_t opcode) {
   switch (opcode) {
     case 0x00FF:  // OpEndPic
@@ -34,6 +39,14 @@ bool opcodeAt(const OpcodeStream& stream, int64_t offset) {
   const int32_t width = stream.oneByteOpcodes ? 1 : 2;
   if (kernelRead(stream.handle, bytes, width) != width) return false;
   return canFollowABand(width == 1 ? bytes[0] : readU16(bytes));
+}
+
+// The byte at `offset`, or -1 past the end of the file.
+int byteAt(const OpcodeStream& stream, int64_t offset) {
+  if (offset > INT32_MAX) return -1;
+  kernelSeek(stream.handle, static_cast<int32_t>(offset), KERNEL_SEEK_SET);
+  uint8_t byte;
+  return kernelRead(stream.handle, &byte, 1) == 1 ? byte : -1;
 }
 
 // Whether an opcode that can follow a band comes `distance` bytes on:
@@ -63,6 +76,29 @@ int64_t packedBandLength(const OpcodeStream& stream, int32_t rows, const RowForm
   return length;
 }
 
+// The stored form is kept when its reading of the band ends on an opcode;
+// for a one-pixel 24-bit record the plane bytes are tried next (a single
+// row fits both readings when the plane bytes are followed by their pad
+// byte: that byte is 0, where QuickDraw's pixel has its blue); the packed
+// form is taken when only its reading ends on an opcode.
+void chooseShortRowForm(const OpcodeStream& stream, int64_t bandStart, int32_t rows,
+                        RowForm* form) {
+  const bool asStored = bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes);
+  if (form->storedSkip > 0) {
+    const int64_t planes = int64_t{rows} * kOnePixelPlanes;
+    const bool asPlanes = bandEndsOnAnOpcode(stream, bandStart, planes);
+    if (asPlanes && (!asStored || byteAt(stream, bandStart + planes) == 0)) {
+      form->storedBytes = kOnePixelPlanes;
+      form->storedSkip = 0;
+      return;
+    }
+  }
+  if (asStored) return;
+  kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
+  const int64_t packed = packedBandLength(stream, rows, *form);
+  if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
+}
+
 }  // namespace
 
 RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes) {
@@ -75,16 +111,16 @@ RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t u
   // a field below 8 under bounds whose rows are longer is such a field.
   form.stored =
       unpackedBytes < kShortestPackedRow && (directLayout || record.rowBytes < kShortestPackedRow);
+  if (directLayout && unpackedBytes == kOnePixelPlanes && record.rowBytes == kOnePixelWord) {
+    form.storedBytes = kOnePixelWord;
+    form.storedSkip = 1;
+  }
   return form;
 }
 
 void settleShortRowForm(OpcodeStream& stream, int32_t rows, RowForm* form) {
   if (!form->stored || rows <= 0 || stream.offset > INT32_MAX) return;
   const int64_t bandStart = stream.offset;
-  if (!bandEndsOnAnOpcode(stream, bandStart, int64_t{rows} * form->storedBytes)) {
-    kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
-    const int64_t packed = packedBandLength(stream, rows, *form);
-    if (packed >= 0 && bandEndsOnAnOpcode(stream, bandStart, packed)) form->stored = false;
-  }
+  chooseShortRowForm(stream, bandStart, rows, form);
   kernelSeek(stream.handle, static_cast<int32_t>(bandStart), KERNEL_SEEK_SET);
 }

@@ -1,15 +1,13 @@
 // The module against two independent PICT implementations: ImageMagick and
 // GraphicsMagick write pictures that the module loads, and read the
-// pictures the module saves. Each tool's own decoder is the reference.
-//
-// Where the tools' rules for row records differ from QuickDraw's, which the
-// module follows, the pictures are allowed to differ, and only there: on
-// saving, rows of 201 to 250 bytes, where those tools expect a two-byte
-// count (from a rowBytes above 200 for indexed rows, from 3 or 4 bytes a
-// pixel for direct rows) and QuickDraw writes one byte up to 250.
+// pictures the module saves. Each tool's own decoder is the reference. The
+// pictures the module saves are also read by a painter of QuickDraw's own
+// rules (tests/support/quickdraw_painter) and by the module itself: every
+// reader must give the source's pixels at every width.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,6 +16,8 @@
 #include "filter/row_geometry.h"
 #include "tests/support/image_files.h"
 #include "tests/support/pict_builder.h"
+#include "tests/support/quickdraw_painter.h"
+#include "tests/support/saved_pictures.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"
 
@@ -95,6 +95,9 @@ class Interop : public testing::Test {
   void SetUp() override {
     directory_ = fs::temp_directory_path() / ("pict-interop-" + std::to_string(::getpid()));
     fs::create_directories(directory_);
+    // The tools decode many small pictures one after another, where their
+    // OpenMP threads only spin: on many cores minutes of processor time.
+    ::setenv("OMP_NUM_THREADS", "1", 1);
   }
   // PICT_KEEP_INTEROP=1 keeps the pictures for a look.
   void TearDown() override {
@@ -231,86 +234,133 @@ TEST_F(Interop, PicturesWrittenByOtherToolsLoadToTheirPixels) {
   printExceptions(toolsOwnReadings, "noted");
 }
 
-struct SaveCase {
-  int depth;
-  int colors;
-};
-
-// The reference tools' own rules, where they differ from the module's:
-// the reason a saved picture may be read otherwise, or nullptr.
-const char* toolsReadOtherwise(int depth, int width) {
-  const int64_t rowBytes = unpackedRowBytes(width, depth);
-  const bool twoByteCountExpected = depth == 24
-                                        ? 3 * int64_t{width} <= 250 && 4 * int64_t{width} > 200
-                                        : rowBytes > 200 && rowBytes <= 250;
-  if (twoByteCountExpected) return "a two-byte count is expected from 201 bytes on";
-  return nullptr;
+// Every width up to 320, and the widths around each place where readers'
+// rules part: byte counts from 201 bytes (1-bit 1601-2000, 4-bit 401-500),
+// and a rowBytes field reaching 0x4000 (8 bits from 16384 pixels, 4 bits at
+// 32767, 24 bits from 4096).
+std::vector<int> saveWidths(int depth) {
+  std::vector<int> widths;
+  for (int w = 1; w <= 320; ++w) widths.push_back(w);
+  for (int w : {511, 1000, 2001, 4097}) widths.push_back(w);
+  auto span = [&](int from, int to) {
+    for (int w = from; w <= to; ++w) widths.push_back(w);
+  };
+  switch (depth) {
+    case 1:
+      span(1590, 2010);
+      break;
+    case 4:
+      span(395, 505);
+      span(32766, 32767);
+      break;
+    case 8:
+      span(16376, 16392);
+      widths.push_back(32767);
+      break;
+    default:
+      span(4090, 4102);
+      widths.push_back(8191);
+      break;
+  }
+  return widths;
 }
 
-TEST_F(Interop, PicturesSavedByTheModuleAreReadByOtherTools) {
-  Exceptions exceptions;
-  for (const Tool& tool : kTools) {
-    if (!haveTool(tool)) GTEST_SKIP() << tool.name << " is not installed";
-    for (const SaveCase c : {SaveCase{1, 2}, SaveCase{4, 16}, SaveCase{8, 256}, SaveCase{24, 0}}) {
-      const std::string tag = std::string(tool.name) + "-" + std::to_string(c.depth);
-      const fs::path picts = dir(tag + "-saved");
-      const fs::path decoded = dir(tag + "-read");
-      std::map<int, RgbImage> expected;
-      for (int width : testWidths()) {
-        TestKernel kernel;
-        SaveHost host(kernel);
-        const int height = 4;
-        const Bytes noise = randomBytes(size_t(width * height) * 3, uint32_t(width + c.depth));
-        std::vector<Bytes> rows;
-        RgbImage image{width, height, {}};
-        for (int i = 0; i < c.colors; ++i) {
-          host.source.colorTable[i] = {uint8_t(i * 7), uint8_t(i * 13), uint8_t(255 - i), 0};
-        }
-        const size_t rowBytes =
-            size_t(c.depth == 24 ? 3 * width : unpackedRowBytes(width, c.depth));
-        for (int y = 0; y < height; ++y) {
-          Bytes row(rowBytes, 0);
-          for (int x = 0; x < width; ++x) {
-            const size_t n = size_t(y * width + x) * 3;
-            const bool flat = (x / 5) % 2 == 0;
-            if (c.depth == 24) {
-              const uint8_t r = flat ? 10 : noise[n], g = flat ? uint8_t(y) : noise[n + 1],
-                            b = flat ? 250 : noise[n + 2];
-              row[size_t(3 * x)] = b, row[size_t(3 * x + 1)] = g, row[size_t(3 * x + 2)] = r;
-              image.pixels.insert(image.pixels.end(), {r, g, b});
-            } else {
-              const int index = flat ? y % c.colors : noise[n] % c.colors;
-              const int perByte = 8 / c.depth;
-              row[size_t(x / perByte)] |= uint8_t(index << (8 - c.depth * (x % perByte + 1)));
-              const RgbQuad& q = host.source.colorTable[index];
-              image.pixels.insert(image.pixels.end(), {q.rgbRed, q.rgbGreen, q.rgbBlue});
-            }
-          }
-          rows.push_back(row);
-        }
-        host.picture(width, height, c.colors, rows);
-        const std::string name = "w" + std::to_string(width);
-        ASSERT_EQ(host.save(name, c.depth), FLT_OK);
-        writeFileBytes((picts / (name + ".pict")).string(), kernel.file(name));
-        expected[width] = image;
+// The widest picture a tool's resource policy lets it read, or 0 for no
+// limit (ImageMagick's policy names one as, for instance, 16KP).
+int widthLimit(const Tool& tool) {
+  if (tool.graphicsMagick) return 0;
+  FILE* pipe = ::popen("convert -list resource 2>/dev/null", "r");
+  if (pipe == nullptr) return 0;
+  char line[256];
+  int limit = 0;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    double value = 0;
+    char unit[8] = {};
+    if (std::sscanf(line, " Width: %lf%7s", &value, unit) >= 1) {
+      const char prefix = unit[0];
+      const double scale = prefix == 'K' ? 1e3 : prefix == 'M' ? 1e6 : prefix == 'G' ? 1e9 : 1;
+      limit = value * scale < 1e9 ? int(value * scale) : 0;
+    }
+  }
+  ::pclose(pipe);
+  return limit;
+}
+
+struct SavedFile {
+  int width, height;
+  std::string name;
+  RgbImage image;
+};
+
+// ImageMagick's default policy reads no picture wider than 16000 pixels; a
+// policy of the test's own, found first, lets it read every width saved.
+void widenImageMagicksPolicy(const fs::path& directory) {
+  const std::string policy =
+      "<policymap><policy domain=\"resource\" name=\"width\" value=\"64KP\"/></policymap>\n";
+  writeFileBytes((directory / "policy.xml").string(), Bytes(policy.begin(), policy.end()));
+  ::setenv("MAGICK_CONFIGURE_PATH", directory.c_str(), 1);
+}
+
+TEST_F(Interop, PicturesSavedByTheModuleAreReadAlikeByEveryReader) {
+  widenImageMagicksPolicy(dir("policy"));
+  Exceptions beyondPolicy;
+  for (const int depth : {1, 4, 8, 24}) {
+    const std::string tag = std::to_string(depth) + "-bit";
+    const fs::path picts = dir(tag + "-saved");
+    std::vector<SavedFile> files;
+    int mismatches = 0;
+    auto fail = [&](const SavedFile& f, const std::string& what) {
+      if (++mismatches <= 10) {
+        ADD_FAILURE() << tag << ", " << f.width << " x " << f.height << ": " << what;
       }
+    };
+    for (const int width : saveWidths(depth)) {
+      for (const int height : {2, 19}) {
+        SavedPicture saved = savePictureOf(depth, width, height);
+        ASSERT_EQ(saved.result, FLT_OK) << tag << ", " << width;
+        SavedFile f{width, height, "w" + std::to_string(width) + "h" + std::to_string(height),
+                    std::move(saved.image)};
+        writeFileBytes((picts / (f.name + ".pict")).string(), saved.file);
+
+        const Painting painting = paintAsQuickDraw(saved.file);
+        if (!painting.ok) {
+          fail(f, "QuickDraw's rules: " + painting.error);
+        } else if (painting.image.pixels != f.image.pixels) {
+          fail(f, "QuickDraw's rules: pixels differ");
+        }
+        RgbImage loaded;
+        int loadedDepth = 0;
+        if (!loadWithModule(picts / (f.name + ".pict"), &loaded, &loadedDepth)) {
+          fail(f, "the module: load failed");
+        } else if (loadedDepth != depth || loaded.width != width || loaded.height != height ||
+                   loaded.pixels != f.image.pixels) {
+          fail(f, "the module: pixels differ");
+        }
+        files.push_back(std::move(f));
+      }
+    }
+    for (const Tool& tool : kTools) {
+      if (!haveTool(tool)) GTEST_SKIP() << tool.name << " is not installed";
+      const int limit = widthLimit(tool);
+      const fs::path decoded = dir(tag + "-" + tool.name);
       tool.convertAll(picts, "pict", decoded, "ppm", "-depth 8");
-      int mismatches = 0;
-      for (int width : testWidths()) {
+      for (const SavedFile& f : files) {
+        if (limit > 0 && f.width > limit) {
+          if (f.height == 2) beyondPolicy[std::string(tool.name) + " " + tag].push_back(f.width);
+          continue;
+        }
         RgbImage read;
-        const std::string name = "w" + std::to_string(width);
-        const bool ok = readPnm((decoded / (name + ".ppm")).string(), &read);
-        const bool same = ok && read.width == width && read.pixels == expected[width].pixels;
-        if (same) continue;
-        if (const char* reason = toolsReadOtherwise(c.depth, width)) {
-          exceptions[tag + ": " + reason].push_back(width);
-        } else if (++mismatches <= 5) {
-          ADD_FAILURE() << tag << " width " << width << (ok ? ": pixels differ" : ": not read");
+        if (!readPnm((decoded / (f.name + ".ppm")).string(), &read)) {
+          fail(f, std::string(tool.name) + ": not read");
+        } else if (read.width != f.width || read.height != f.height ||
+                   read.pixels != f.image.pixels) {
+          fail(f, std::string(tool.name) + ": pixels differ");
         }
       }
     }
+    EXPECT_EQ(mismatches, 0) << tag;
   }
-  printExceptions(exceptions);
+  printExceptions(beyondPolicy, "beyond the tool's width policy, not read");
 }
 
 }  // namespace

@@ -66,17 +66,12 @@ Expected expectedFor(uint32_t op) {
   if (op >= 0x00B0 && op <= 0x00CF) return none;
   if (op >= 0x00D0 && op <= 0x00FE) return {K::Pass, D::Length32};
   if (op == 0x00FF) return {K::End};
-  if (op >= 0x0100 && op <= 0x01FF) return fixed(2);
-  if (op == 0x0200) return fixed(4);
-  if (op >= 0x0201 && op <= 0x02FE) return {K::Refuse};
-  if (op >= 0x02FF && op <= 0x0BFE) return fixed(2);
-  if (op == 0x0BFF) return fixed(22);
-  if (op >= 0x0C00 && op <= 0x7EFF) return fixed(24);
-  if (op >= 0x7F00 && op <= 0x7FFF) return fixed(254);
+  // Reserved opcodes up to 0x7FFF: two bytes for each unit of the high byte.
+  if (op == 0x02FF) return fixed(2);  // Version
+  if (op >= 0x0100 && op <= 0x7FFF) return fixed(int(2 * (op >> 8)));
   if (op >= 0x8000 && op <= 0x80FF) return none;
-  if (op >= 0x8100 && op <= 0x81FF) return {K::Pass, D::Length32};
   if (op == 0x8200 || op == 0x8201) return {K::QuickTime};
-  if (op == 0xFFFF) return {K::Pass, D::Length32};
+  if (op >= 0x8100) return {K::Pass, D::Length32};
   return {K::Refuse};
 }
 

@@ -2,8 +2,12 @@
 // blocks the file receives, and every exit.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "filter/pictfilter.h"
 #include "tests/support/pict_builder.h"
+#include "tests/support/quickdraw_painter.h"
+#include "tests/support/saved_pictures.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"
 
@@ -92,7 +96,8 @@ TEST(FltSave, ATwentyFourBitHeader) {
   EXPECT_EQ(at(598, 8), hex("00 10 00 20 00 03 00 08"));
   EXPECT_EQ(at(618, 8), hex("00 00 00 00 00 05 00 46"));
   EXPECT_EQ(at(626, 10), hex("00 00 00 00 00 05 00 46 00 00"));
-  EXPECT_EQ(Bytes(f.begin() + 636, f.begin() + 641), hex("04 82 07 AE 07"));  // one-byte count
+  // rowBytes 280 is above 250: two-byte counts.
+  EXPECT_EQ(Bytes(f.begin() + 636, f.begin() + 642), hex("00 04 82 07 AE 07"));
   EXPECT_EQ(host.flags & SAVE_DIRECT_COLOR, SAVE_DIRECT_COLOR);
   for (uint32_t flags : host.fetchFlags) EXPECT_EQ(flags & SAVE_DIRECT_COLOR, SAVE_DIRECT_COLOR);
 }
@@ -142,12 +147,15 @@ std::vector<size_t> rowRecordCounts(const Bytes& file, size_t headerLength, int 
   return counts;
 }
 
-TEST(FltSave, ByteCountWidthFollowsTheUnpackedRow) {
+// Two bytes when the rowBytes field exceeds 250: at 24 bits it counts four
+// bytes a pixel, so from 63 pixels on (63 to 66 are written 67 wide).
+TEST(FltSave, ByteCountWidthFollowsTheRowBytesField) {
   struct Case {
     int depth, width;
     int countWidth;
   };
-  for (const Case c : {Case{8, 250, 1}, Case{8, 251, 2}, Case{24, 83, 1}, Case{24, 84, 2}}) {
+  for (const Case c : {Case{8, 200, 1}, Case{8, 251, 2}, Case{24, 62, 1}, Case{24, 67, 2},
+                       Case{24, 83, 2}, Case{24, 84, 2}}) {
     TestKernel kernel;
     SaveHost host(kernel);
     const size_t bytes = size_t(c.depth == 24 ? 3 * c.width : c.width);
@@ -159,18 +167,71 @@ TEST(FltSave, ByteCountWidthFollowsTheUnpackedRow) {
   }
 }
 
+// Where readers disagree on a row's byte count or on whether it is packed,
+// the map is written wider, padded, with the frame and clip at the true
+// size.
+TEST(FltSave, DisputedWidthsAreWrittenAsWiderMapsUnderTheTrueFrame) {
+  struct Case {
+    int depth, width;
+    int mapWidth;
+    int countWidth;  // 1: packed rows with one-byte counts, no longer stored as they are
+  };
+  for (const Case c :
+       {Case{1, 1601, 2016, 2}, Case{1, 2000, 2016, 2}, Case{4, 401, 504, 2}, Case{4, 500, 504, 2},
+        Case{8, 201, 252, 2}, Case{8, 250, 252, 2}, Case{24, 1, 3, 1}, Case{24, 2, 3, 1},
+        Case{24, 63, 67, 2}, Case{24, 66, 67, 2}}) {
+    const SavedPicture saved = savePictureOf(c.depth, c.width, 3);
+    ASSERT_EQ(saved.result, FLT_OK);
+    const Bytes& f = saved.file;
+    EXPECT_EQ(f[520] << 8 | f[521], c.width) << "frame";
+    EXPECT_EQ(f[564] << 8 | f[565], c.width) << "clip";
+    const Painting painting = paintAsQuickDraw(f);
+    ASSERT_TRUE(painting.ok) << painting.error;
+    ASSERT_EQ(painting.maps.size(), 1u);
+    EXPECT_EQ(painting.maps[0].right, c.mapWidth) << c.depth << "-bit, " << c.width;
+    EXPECT_EQ(painting.maps[0].byteCountWidth, c.countWidth) << c.depth << "-bit, " << c.width;
+    EXPECT_EQ(painting.image.pixels, saved.image.pixels) << c.depth << "-bit, " << c.width;
+  }
+}
+
+// QuickDraw keeps 14 bits of rowBytes: a wider row is written as maps side
+// by side, each its own record in bands of rows, each row fetched once.
+TEST(FltSave, RowBytesFieldsFrom0x4000AreWrittenAsMapsSideBySide) {
+  struct Case {
+    int depth, width, height;
+    size_t strips;
+  };
+  for (const Case c : {Case{8, 16384, 3, 2}, Case{8, 32767, 2, 3}, Case{4, 32767, 2, 2},
+                       Case{24, 4096, 19, 2}, Case{24, 8191, 40, 3}}) {
+    const SavedPicture saved = savePictureOf(c.depth, c.width, c.height);
+    ASSERT_EQ(saved.result, FLT_OK);
+    const Painting painting = paintAsQuickDraw(saved.file);
+    ASSERT_TRUE(painting.ok) << painting.error;
+    EXPECT_EQ(painting.image.pixels, saved.image.pixels) << c.depth << "-bit, " << c.width;
+    std::set<int> lefts;
+    for (const PaintedMap& map : painting.maps) {
+      EXPECT_LT(map.rowBytesField & 0x7FFF, 0x4000);
+      lefts.insert(map.left);
+    }
+    EXPECT_EQ(lefts.size(), c.strips) << c.depth << "-bit, " << c.width;
+  }
+}
+
 TEST(FltSave, TwentyFourBitRowsAreWrittenAsRedGreenBluePlanes) {
-  // Two pixels: planes of 6 bytes, stored as they are; three: packed.
+  // Three pixels: planes of 9 bytes, packed; two pixels: a map three pixels
+  // wide under a frame of two, the third pixel white.
   TestKernel kernel;
   SaveHost host(kernel);
-  host.picture(2, 1, 0, {Bytes{1, 2, 3, 4, 5, 6}});
-  ASSERT_EQ(host.save("out", 24), FLT_OK);
-  const Bytes& f = kernel.file("out");
-  EXPECT_EQ(Bytes(f.begin() + 636, f.end()), hex("03 06 02 05 01 04 00 FF"));
   host.picture(3, 1, 0, {Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}});
   ASSERT_EQ(host.save("out3", 24), FLT_OK);
   const Bytes& g = kernel.file("out3");
   EXPECT_EQ(Bytes(g.begin() + 636, g.end()), hex("0A 08 03 06 09 02 05 08 01 04 07 00 00 FF"));
+  host.picture(2, 1, 0, {Bytes{1, 2, 3, 4, 5, 6}});
+  ASSERT_EQ(host.save("out", 24), FLT_OK);
+  const Bytes& f = kernel.file("out");
+  EXPECT_EQ(Bytes(f.begin() + 518, f.begin() + 522), hex("00 01 00 02"));              // frame
+  EXPECT_EQ(Bytes(f.begin() + 574, f.begin() + 582), hex("00 00 00 00 00 01 00 03"));  // bounds
+  EXPECT_EQ(Bytes(f.begin() + 636, f.end()), hex("0A 08 03 06 FF 02 05 FF 01 04 FF 00 00 FF"));
 }
 
 TEST(FltSave, RowsAreFetchedInTheHostBitmapsOrder) {

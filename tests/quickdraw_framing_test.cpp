@@ -75,6 +75,92 @@ TEST(QuickDrawFraming, RowsUnder8BytesReadInBothForms) {
   }
 }
 
+// One-pixel 24-bit rows: QuickDraw stores each as its 32-bit pixel, x r g b
+// (rowBytes 4); other writers store the three plane bytes. One band or two,
+// of one or more rows. Blues of 0 are read right but for a band of a single
+// QuickDraw pixel: its bytes equal three plane bytes and their pad byte,
+// and are read as those.
+TEST(QuickDrawFraming, OnePixelTwentyFourBitRowsAsQuickDrawsPixelsAndAsPlanes) {
+  for (int rows : {1, 2, 5}) {
+    for (int bands : {1, 2}) {
+      for (bool quickDraw : {true, false}) {
+        const int height = rows * bands;
+        const Bytes colours = randomBytes(size_t(3 * height), uint32_t(height + bands));
+        PictBuilder pict;
+        pict.version2(0, 0, int16_t(height), 1);
+        std::vector<Bytes> expected;
+        for (int band = 0; band < bands; ++band) {
+          pict.directPixelMap(1, int16_t(band * rows), int16_t((band + 1) * rows));
+          for (int r = 0; r < rows; ++r) {
+            const int y = band * rows + r;
+            const uint8_t red = colours[size_t(3 * y)], green = colours[size_t(3 * y + 1)];
+            const bool zeroBlue = y % 2 == 0 && !(quickDraw && rows == 1);
+            const uint8_t blue = zeroBlue ? 0 : uint8_t(colours[size_t(3 * y + 2)] | 1);
+            if (quickDraw) pict.u8(0);
+            pict.u8(red).u8(green).u8(blue);
+            expected.push_back({blue, green, red});
+          }
+          if (pict.size() % 2 == 1) pict.u8(0);
+        }
+        const std::string what = std::to_string(rows) + " rows, " + std::to_string(bands) +
+                                 (quickDraw ? " bands, x r g b" : " bands, planes");
+        const Loaded loaded = load(pict.endPicture().build());
+        ASSERT_EQ(loaded.info, FLT_OK) << what;
+        EXPECT_EQ(loaded.fileInfo.bitsPerPixel, 24) << what;
+        ASSERT_EQ(loaded.result, FLT_OK) << what;
+        EXPECT_EQ(loaded.rows, expected) << what;
+      }
+    }
+  }
+}
+
+// Reserved opcodes carry data of QuickDraw's lengths: from 0x0100 to 0x7FFF
+// two bytes for each unit of the high byte, from 0x8100 on (but the
+// QuickTime opcodes) a 32-bit length and that many bytes, odd lengths padded
+// to an even offset. A 0xFF in the data would be read as an opcode.
+Bytes reservedOpcodes() {
+  PictBuilder b;
+  for (uint16_t op : {0x0100, 0x0201, 0x02FE, 0x0305, 0x0BFF, 0x1000, 0x7EFF, 0x7FFF}) {
+    b.u16(op).bytes(Bytes(size_t(2 * (op >> 8)), 0xFF));
+  }
+  b.u16(0x8100).u32(6).bytes(Bytes(6, 0xFF));
+  b.u16(0x8202).u32(3).bytes(Bytes(3, 0xFF)).u8(0);
+  b.u16(0xA000).u32(0);
+  b.u16(0xFFFE).u32(40).bytes(Bytes(40, 0xFF));
+  return b.build();
+}
+
+TEST(QuickDrawFraming, ReservedOpcodesBeforeAMapArePassedOverByTheirLengths) {
+  for (int depth : {8, 24}) {
+    const TestRect frame{0, 0, 4, 20};
+    const TestMap map = noiseMap(depth, frame, frame, frame, uint32_t(depth));
+    expectLoads(picture(frame, {map}, reservedOpcodes()), frame, depth, {map},
+                std::to_string(depth) + " bits after reserved opcodes");
+  }
+}
+
+TEST(QuickDrawFraming, ADrawingWithReservedOpcodesHasNoPixelMap) {
+  PictBuilder pict;
+  pict.version2(0, 0, 4, 20).bytes(reservedOpcodes());
+  pict.u16(0x0030).u16(0).u16(0).u16(4).u16(20);  // frameRect
+  const Bytes file = pict.endPicture().build();
+  TestKernel kernel;
+  kernel.setFile("p", file);
+  FileInfo info{};
+  EXPECT_EQ(describeFile(kernel, "p", &info), FLT_END_OF_PICTURE);
+  LoadHost host(kernel);
+  FileInfo given{};
+  given.formatId = PICT_FORMAT_ID;
+  given.width = 20;
+  given.height = 4;
+  given.bitsPerPixel = 8;
+  host.info = given;
+  host.bitmap.bitsPerPixel = 8;
+  EXPECT_EQ(host.load("p"), FLT_END_OF_PICTURE);
+  EXPECT_TRUE(host.rows.empty());
+  EXPECT_TRUE(kernel.balanced());
+}
+
 TEST(QuickDrawFraming, BitmapsAreOneBitPicturesBlackOnWhite) {
   for (int width : {13, 100}) {  // rows stored, and packed
     const TestRect frame{0, 0, 4, width};

@@ -4,6 +4,7 @@
 #include "filter/pictfilter.h"
 #include "filter/row_geometry.h"
 #include "tests/support/pict_builder.h"
+#include "tests/support/quickdraw_painter.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"
 #include "writer/packbits_encoder.h"
@@ -64,24 +65,15 @@ Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors)
   return trip;
 }
 
-// Walks the rows after the header: rows of fewer than 8 bytes stored as
-// they are, longer ones as records whose packed length keeps to the bound;
-// then OpEndPic on an even offset.
-void expectPackedRowsWithinBound(const Bytes& file, int depth, int width, int height, int colors) {
-  const int64_t rowBytes = unpackedRowBytes(width, depth);
-  size_t at = depth == 24 ? 636 : size_t(640 + 8 * colors);
-  for (int r = 0; r < height; ++r) {
-    if (rowBytes < kShortestPackedRow) {
-      at += size_t(rowBytes);
-      continue;
-    }
-    size_t n = file.at(at);
-    if (byteCountWidth(rowBytes) == 2) n = n << 8 | file.at(at + 1);
-    ASSERT_LE(n, packedRowBound(size_t(rowBytes)));
-    at += size_t(byteCountWidth(rowBytes)) + n;
+// Read by QuickDraw's rules, the picture is whole (its maps, rows of fewer
+// than 8 rowBytes stored as they are, longer ones as records, OpEndPic on
+// an even offset) and its packed rows keep to the bound.
+void expectPackedRowsWithinBound(const Bytes& file) {
+  const Painting painting = paintAsQuickDraw(file);
+  ASSERT_TRUE(painting.ok) << painting.error;
+  for (const PaintedRowRecord& record : painting.records) {
+    ASSERT_LE(record.count, packedRowBound(record.unpackedBytes));
   }
-  EXPECT_EQ(at + at % 2 + 2, file.size());
-  EXPECT_EQ(file.at(file.size() - 1), 0xFF);
 }
 
 TEST(RoundTrip, EveryDepthAndEveryWidthUpTo300) {
@@ -94,7 +86,7 @@ TEST(RoundTrip, EveryDepthAndEveryWidthUpTo300) {
       ASSERT_EQ(trip.saved, FLT_OK) << depth << " " << width;
       ASSERT_EQ(trip.loaded, FLT_OK) << depth << " " << width;
       ASSERT_EQ(trip.rows, rows) << depth << " " << width;
-      expectPackedRowsWithinBound(trip.file, depth, width, 4, colors);
+      expectPackedRowsWithinBound(trip.file);
       if (depth != 24) {
         ASSERT_EQ(trip.bitmap.colorCount, colors);
         for (int i = 0; i < colors; ++i) {
@@ -120,7 +112,7 @@ TEST(RoundTrip, LargeWidthsAndFewColours) {
     ASSERT_EQ(trip.saved, FLT_OK) << c.width;
     ASSERT_EQ(trip.loaded, FLT_OK) << c.width;
     EXPECT_EQ(trip.rows, rows) << c.width;
-    expectPackedRowsWithinBound(trip.file, c.depth, c.width, c.height, c.colors);
+    expectPackedRowsWithinBound(trip.file);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "writer/picture_header_writer.h"
 
 #include "filter/big_endian.h"
+#include "writer/map_layout.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr int kVersionOp = 522;
 constexpr int kHeaderOp = 526;
 constexpr int kClip = 554;
 constexpr int kPixelMapOpcode = 566;
-constexpr int kPixelMapRecord = 568;
 
 constexpr uint16_t kPackBitsRect = 0x0098;
 constexpr uint16_t kDirectBitsRect = 0x009A;
@@ -23,14 +23,20 @@ void writeRect(uint8_t* p, uint32_t height, uint32_t width) {
   writeU16(p + 6, width);
 }
 
+void writePlace(uint8_t* p, const MapPlace& place) {
+  writeU16(p, place.top & 0xFFFF);
+  writeU16(p + 2, place.left & 0xFFFF);
+  writeU16(p + 4, place.bottom & 0xFFFF);
+  writeU16(p + 6, place.right & 0xFFFF);
+}
+
 }  // namespace
 
 int32_t composeHeader(uint8_t* buffer, int32_t bitsPerPixel, const BitmapDescriptor& source,
-                      int32_t rowBytes) {
+                      const MapPlace& firstMap) {
   // 16-bit fields take the low 16 bits of width and height.
   const uint32_t width = static_cast<uint32_t>(source.width) & 0xFFFF;
   const uint32_t height = static_cast<uint32_t>(source.height) & 0xFFFF;
-  const bool direct = bitsPerPixel == 24;
 
   writeU16(buffer + kPicSize, 0);  // never filled in
   writeRect(buffer + kPicFrame, height, width);
@@ -47,18 +53,26 @@ int32_t composeHeader(uint8_t* buffer, int32_t bitsPerPixel, const BitmapDescrip
   writeU16(buffer + kClip, 0x0001);
   writeU16(buffer + kClip + 2, 10);  // a rectangular region
   writeRect(buffer + kClip + 4, height, width);
-  writeU16(buffer + kPixelMapOpcode, direct ? kDirectBitsRect : kPackBitsRect);
+  return kPixelMapOpcode +
+         composeMapRecord(buffer + kPixelMapOpcode, bitsPerPixel, source, firstMap);
+}
+
+int32_t composeMapRecord(uint8_t* record, int32_t bitsPerPixel, const BitmapDescriptor& source,
+                         const MapPlace& place) {
+  const bool direct = bitsPerPixel == 24;
+  writeU16(record, direct ? kDirectBitsRect : kPackBitsRect);
 
   // A direct pixel map starts with a base address; every later field of its
   // record lies 4 bytes further on. Its rowBytes counts 4 bytes a pixel.
-  uint8_t* p = buffer + kPixelMapRecord;
+  uint8_t* p = record + 2;
   if (direct) {
     writeU32(p, 0x000000FF);
     p += 4;
   }
-  const uint32_t fieldWidth = static_cast<uint32_t>(direct ? rowBytes / 3 * 4 : rowBytes);
+  const auto fieldWidth =
+      static_cast<uint32_t>(rowBytesField(bitsPerPixel, int64_t{place.right} - place.left));
   writeU16(p, (((fieldWidth >> 8) + 0x80) << 8) | (fieldWidth & 0xFF));  // bit 15: a pixel map
-  writeRect(p + 2, height, width);
+  writePlace(p + 2, place);
   writeU16(p + 10, 0);                // pmVersion
   writeU16(p + 12, direct ? 4 : 0);   // packType: 4 stores the three components as planes
   writeU32(p + 14, 0);                // packSize
@@ -85,9 +99,9 @@ int32_t composeHeader(uint8_t* buffer, int32_t bitsPerPixel, const BitmapDescrip
       p += 8;
     }
   }
-  writeRect(p, height, width);      // srcRect
-  writeRect(p + 8, height, width);  // dstRect
-  writeU16(p + 16, 0);              // mode: srcCopy
+  writePlace(p, place);      // srcRect
+  writePlace(p + 8, place);  // dstRect
+  writeU16(p + 16, 0);       // mode: srcCopy
   p += 18;
-  return static_cast<int32_t>(p - buffer);
+  return static_cast<int32_t>(p - record);
 }

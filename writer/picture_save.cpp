@@ -6,14 +6,17 @@
 #include "filter/plane_shuffle.h"
 #include "filter/result_codes.h"
 #include "filter/row_geometry.h"
+#include "writer/map_layout.h"
 #include "writer/output_buffer.h"
 #include "writer/packbits_encoder.h"
 #include "writer/picture_header_writer.h"
 
 namespace {
 
-// The frame's fields are signed 16-bit, rowBytes keeps 15 bits for the row
-// width, and a colour table holds 1 to 256 entries.
+// The frame's fields are signed 16-bit and a colour table holds 1 to 256
+// entries. Rows whose rowBytes field would pass 15 bits (24 bits wider than
+// 8191 pixels) are not written, as they never were, although maps side by
+// side could carry them.
 constexpr int32_t kLargestDimension = 32767;
 constexpr int64_t kLargestRowBytesField = 0x7FFF;
 
@@ -48,65 +51,215 @@ bool isWritableSource(const SaveRequest& request, const BitmapDescriptor& source
   return true;
 }
 
-// The rows, in the host bitmap's order, then OpEndPic and what is left.
-// Returns the save's result: the last accepted callback result, or the
-// failure that replaced it.
-int32_t writeRows(SaveRequest& request, Source& source, int32_t rowBytes, uint8_t* workBuffer,
-                  OutputBuffer& output, int32_t result) {
-  const BitmapDescriptor& host = *request.bitmap;
-  const bool bottomUp = host.rowOrder == ROW_ORDER_BOTTOM_UP;
-  const int32_t step = bottomUp ? -1 : 1;
-  const int32_t stop = bottomUp ? -1 : host.height;
-  const bool direct = request.bitsPerPixel == 24;
-  const int countWidth = byteCountWidth(rowBytes);
-  const bool shuffles = direct && planeShufflesAvailable();
+// A band of rows side by side maps are written from holds at most this
+// many bytes of unpacked rows (at least one row).
+constexpr int64_t kBandBudget = 256 * 1024;
 
-  for (int32_t index = bottomUp ? host.height - 1 : 0; index != stop; index += step) {
-    uint8_t* target = direct ? workBuffer : source.rowBuffer;
-    result = request.fetchRows(request.bitmap, source.bitmap, target, index, 1, request.flags,
-                               request.userData1, request.userData2);
-    // The host delivers blue, green, red for each pixel; the row is packed
-    // as a red, a green and a blue plane.
-    if (direct) splitPlanes(workBuffer, source.rowBuffer, source.bitmap->width, shuffles);
-    if (result != 1) return result;
+// The parts of the save's work buffer, one allocation.
+struct WorkAreas {
+  uint8_t* fetched;  // 24 bits: a row as fetchRows delivers it (blue, green, red)
+  uint8_t* mapRow;   // a map's row with its padding, or its strip of the row
+  uint8_t* record;   // a row record: byte count and packed bytes
+  uint8_t* header;   // a further map record's opcode to mode
+  uint8_t* band;     // rows held for maps side by side
+};
 
-    // QuickDraw packs no row shorter than 8 bytes: it is stored as it is.
-    if (rowBytes < kShortestPackedRow) {
-      if (!output.append(source.rowBuffer, static_cast<uint32_t>(rowBytes))) return FLT_ERR_WRITE;
-      continue;
+struct RowShape {
+  MapLayout layout;
+  int64_t hostRowBytes;  // a row as the host gives it; at 24 bits three planes
+  int32_t bandRows;      // rows of a band: all rows for a single map
+  int64_t longestMapRow;
+};
+
+RowShape rowShape(int32_t depth, int32_t width, int32_t height) {
+  RowShape shape{mapLayout(depth, width), unpackedRowBytes(width, depth), height, 0};
+  const MapLayout& layout = shape.layout;
+  shape.longestMapRow =
+      unpackedRowBytes(layout.strips == 1 ? layout.mapWidth : layout.stripWidth, depth);
+  if (layout.strips > 1) {
+    const int64_t rows = kBandBudget / shape.hostRowBytes;
+    shape.bandRows = static_cast<int32_t>(rows < 1 ? 1 : rows < height ? rows : height);
+  }
+  return shape;
+}
+
+int64_t workBufferSize(const RowShape& shape) {
+  const int64_t fetched = shape.layout.depth == 24 ? shape.hostRowBytes : 0;
+  const int64_t record = 2 + int64_t(packedRowBound(size_t(shape.longestMapRow)));
+  const int64_t sideBySide = shape.layout.strips > 1
+                                 ? kLongestMapRecord + int64_t{shape.bandRows} * shape.hostRowBytes
+                                 : 0;
+  return fetched + shape.longestMapRow + record + sideBySide;
+}
+
+WorkAreas workAreas(uint8_t* buffer, const RowShape& shape) {
+  WorkAreas areas;
+  areas.fetched = buffer;
+  areas.mapRow = areas.fetched + (shape.layout.depth == 24 ? shape.hostRowBytes : 0);
+  areas.record = areas.mapRow + shape.longestMapRow;
+  areas.header = areas.record + 2 + int64_t(packedRowBound(size_t(shape.longestMapRow)));
+  areas.band = areas.header + kLongestMapRecord;
+  return areas;
+}
+
+// The map row of `strip` from a whole row: its columns, then padding
+// columns up to the map's width, index 0 (the pixels past the picture's
+// width in its last byte too) or white at 24 bits.
+const uint8_t* mapRowOf(const uint8_t* row, const RowShape& shape, int32_t strip, uint8_t* mapRow) {
+  const MapLayout& layout = shape.layout;
+  const int32_t depth = layout.depth;
+  const int32_t left = layout.stripLeft(strip);
+  const int32_t columns = layout.strips == 1 ? layout.width : layout.stripMapWidth(strip);
+  const int32_t mapWidth = layout.stripMapWidth(strip);
+  if (layout.strips == 1 && mapWidth == layout.width) return row;
+  if (depth == 24) {
+    for (int plane = 0; plane < 3; ++plane) {
+      const uint8_t* from = row + plane * int64_t{layout.width} + left;
+      uint8_t* to = mapRow + plane * int64_t{mapWidth};
+      std::memcpy(to, from, size_t(columns));
+      std::memset(to + columns, 0xFF, size_t(mapWidth - columns));
     }
-    const size_t packed = packRow(source.rowBuffer, static_cast<size_t>(rowBytes),
-                                  workBuffer + countWidth, 4 * size_t(rowBytes) - countWidth);
-    if (countWidth == 2) {
-      workBuffer[0] = static_cast<uint8_t>(packed >> 8);
-      workBuffer[1] = static_cast<uint8_t>(packed);
-    } else {
-      workBuffer[0] = static_cast<uint8_t>(packed);
+    return mapRow;
+  }
+  const int64_t bytes = unpackedRowBytes(columns, depth);
+  const int64_t mapBytes = unpackedRowBytes(mapWidth, depth);
+  std::memcpy(mapRow, row + int64_t{left} * depth / 8, size_t(bytes));
+  if (mapBytes > bytes || mapWidth > columns) {
+    const int usedBits = int(int64_t{columns} * depth % 8);
+    if (usedBits != 0) mapRow[bytes - 1] &= uint8_t(0xFF << (8 - usedBits));
+    std::memset(mapRow + bytes, 0, size_t(mapBytes - bytes));
+  }
+  return mapRow;
+}
+
+// One row record of a map `mapWidth` pixels wide, or the row as it is
+// where the map's rowBytes field is below 8.
+bool appendRow(const uint8_t* mapRow, int32_t depth, int32_t mapWidth, uint8_t* record,
+               OutputBuffer& output) {
+  const int64_t bytes = unpackedRowBytes(mapWidth, depth);
+  const int64_t field = rowBytesField(depth, mapWidth);
+  // QuickDraw packs no row whose field is below 8: it is stored as it is.
+  if (rowsStoredForField(field)) return output.append(mapRow, static_cast<uint32_t>(bytes));
+  const int countWidth = byteCountWidthForField(field);
+  const size_t packed =
+      packRow(mapRow, size_t(bytes), record + countWidth, packedRowBound(size_t(bytes)));
+  if (countWidth == 2) {
+    record[0] = static_cast<uint8_t>(packed >> 8);
+    record[1] = static_cast<uint8_t>(packed);
+  } else {
+    record[0] = static_cast<uint8_t>(packed);
+  }
+  return output.append(record, static_cast<uint32_t>(packed + countWidth));
+}
+
+// Every opcode of a version-2 picture lies on an even offset: after rows
+// of odd length, one zero byte pads the last of them.
+bool padToWord(OutputBuffer& output) {
+  static constexpr uint8_t kPad = 0x00;
+  return (output.offset() & 1) == 0 || output.append(&kPad, 1);
+}
+
+MapPlace placeOf(const MapLayout& layout, int32_t strip, int32_t top, int32_t bottom) {
+  const auto left = static_cast<uint32_t>(layout.stripLeft(strip));
+  return {static_cast<uint32_t>(top), left, static_cast<uint32_t>(bottom),
+          left + static_cast<uint32_t>(layout.stripMapWidth(strip))};
+}
+
+class RowWriter {
+ public:
+  RowWriter(SaveRequest& request, Source& source, const RowShape& shape, const WorkAreas& areas,
+            OutputBuffer& output)
+      : request_(request),
+        source_(source),
+        shape_(shape),
+        areas_(areas),
+        output_(output),
+        shuffles_(request.bitsPerPixel == 24 && planeShufflesAvailable()) {}
+
+  // The rows in bands, each band's maps side by side (a single map holds
+  // every row), then OpEndPic and what is left. Returns the save's result:
+  // the last accepted callback result, or the failure that replaced it.
+  int32_t run(int32_t result) {
+    const int32_t height = request_.bitmap->height;
+    const MapLayout& layout = shape_.layout;
+    for (int32_t top = 0; top < height; top += shape_.bandRows) {
+      const int32_t bottom = height - top < shape_.bandRows ? height : top + shape_.bandRows;
+      if (layout.strips > 1) {
+        // Each row is fetched once, into the host's row buffer as always.
+        for (int32_t y = top; y < bottom; ++y) {
+          result = fetch(y, source_.rowBuffer);
+          if (result != 1) return result;
+          std::memcpy(areas_.band + int64_t{y - top} * shape_.hostRowBytes, source_.rowBuffer,
+                      size_t(shape_.hostRowBytes));
+        }
+      }
+      for (int32_t strip = 0; strip < layout.strips; ++strip) {
+        if ((top > 0 || strip > 0) && !appendMapRecord(placeOf(layout, strip, top, bottom))) {
+          return FLT_ERR_WRITE;
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+          const uint8_t* row = areas_.band + int64_t{y - top} * shape_.hostRowBytes;
+          if (layout.strips == 1) {
+            result = fetch(y, source_.rowBuffer);
+            if (result != 1) return result;
+            row = source_.rowBuffer;
+          }
+          const uint8_t* mapRow = mapRowOf(row, shape_, strip, areas_.mapRow);
+          if (!appendRow(mapRow, layout.depth, layout.stripMapWidth(strip), areas_.record,
+                         output_)) {
+            return FLT_ERR_WRITE;
+          }
+        }
+      }
     }
-    if (!output.append(workBuffer, static_cast<uint32_t>(packed + countWidth))) {
+    static constexpr uint8_t kOpEndPic[2] = {0x00, 0xFF};
+    if (!padToWord(output_) || !output_.append(kOpEndPic, 2) || !output_.flushOutput()) {
       return FLT_ERR_WRITE;
     }
+    return result;
   }
 
-  // OpEndPic, on an even offset as every opcode of a version-2 picture:
-  // after rows of odd length, one zero byte pads the last of them.
-  uint32_t end = 0;
-  if ((output.offset() & 1) != 0) workBuffer[end++] = 0x00;
-  workBuffer[end++] = 0x00;
-  workBuffer[end++] = 0xFF;
-  if (!output.append(workBuffer, end) || !output.flushOutput()) return FLT_ERR_WRITE;
-  return result;
-}
+ private:
+  // Fetches picture row y into `target`, at 24 bits as three planes red,
+  // green, blue (the host delivers blue, green, red for each pixel). The
+  // split is done before the result is looked at.
+  int32_t fetch(int32_t y, uint8_t* target) {
+    const BitmapDescriptor& host = *request_.bitmap;
+    const int32_t index = host.rowOrder == ROW_ORDER_BOTTOM_UP ? host.height - 1 - y : y;
+    const bool direct = request_.bitsPerPixel == 24;
+    const int32_t result =
+        request_.fetchRows(request_.bitmap, source_.bitmap, direct ? areas_.fetched : target, index,
+                           1, request_.flags, request_.userData1, request_.userData2);
+    if (direct) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_);
+    return result;
+  }
+
+  bool appendMapRecord(const MapPlace& place) {
+    std::memset(areas_.header, 0, kLongestMapRecord);
+    const int32_t length =
+        composeMapRecord(areas_.header, request_.bitsPerPixel, *source_.bitmap, place);
+    return padToWord(output_) && output_.append(areas_.header, static_cast<uint32_t>(length));
+  }
+
+  SaveRequest& request_;
+  Source& source_;
+  const RowShape& shape_;
+  const WorkAreas& areas_;
+  OutputBuffer& output_;
+  bool shuffles_;
+};
 
 int32_t writePicture(SaveRequest& request, Source& source, int32_t prepared) {
   if (!isWritableSource(request, *source.bitmap)) return FLT_ERR_FORMAT;
   const int32_t handle = kernelOpen(request.fileName, KERNEL_OPEN_FOR_SAVE, KERNEL_PERMIT_WRITE);
   if (handle < 0) return FLT_ERR_CREATE;
 
-  // Bounded by the checks above: at most 4 x 32767 bytes.
-  const auto rowBytes =
-      static_cast<int32_t>(unpackedRowBytes(source.bitmap->width, request.bitsPerPixel));
-  auto* workBuffer = static_cast<uint8_t*>(kernelAlloc(4 * rowBytes));
+  // Bounded by the checks above: rows of at most 3 x 32767 bytes, and a
+  // band of at most kBandBudget bytes or one row.
+  const RowShape shape =
+      rowShape(request.bitsPerPixel, source.bitmap->width, source.bitmap->height);
+  auto* workBuffer =
+      static_cast<uint8_t*>(kernelAlloc(static_cast<int32_t>(workBufferSize(shape))));
   if (workBuffer == nullptr) {
     kernelClose(handle);
     return FLT_ERR_MEMORY;
@@ -119,10 +272,12 @@ int32_t writePicture(SaveRequest& request, Source& source, int32_t prepared) {
   }
 
   std::memset(outputData, 0, kOutputBufferSize);
-  const int32_t headerLength =
-      composeHeader(outputData, request.bitsPerPixel, *source.bitmap, rowBytes);
+  const MapLayout& layout = shape.layout;
+  const int32_t headerLength = composeHeader(outputData, request.bitsPerPixel, *source.bitmap,
+                                             placeOf(layout, 0, 0, shape.bandRows));
   OutputBuffer output(handle, outputData, headerLength);
-  const int32_t result = writeRows(request, source, rowBytes, workBuffer, output, prepared);
+  const WorkAreas areas = workAreas(workBuffer, shape);
+  const int32_t result = RowWriter(request, source, shape, areas, output).run(prepared);
 
   kernelFree(workBuffer);
   kernelFree(outputData);
