@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32
   imagemagick graphicsmagick netpbm
+  libpango1.0-dev libcairo2-dev fonts-urw-base35 fonts-dejavu-core poppler-utils
   jq parallel
 )
 

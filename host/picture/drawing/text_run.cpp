@@ -1,0 +1,154 @@
+#include "host/picture/drawing/text_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/picture/drawing/font_table.h"
+
+namespace {
+
+constexpr uint8_t kBold = 1, kItalic = 2, kOutline = 8, kShadow = 16, kCondense = 32, kExtend = 64;
+
+// QuickDraw widens every character of a synthesized face: condense by -1
+// point, extend by +1, outline by 1 and shadow by 2 (its outline included).
+// Bold takes the font's own bold face, whose widths are the font's.
+double faceExtra(uint8_t face) {
+  double extra = 0;
+  if (face & kCondense) extra -= 1;
+  if (face & kExtend) extra += 1;
+  if (face & kShadow) {
+    extra += 2;
+  } else if (face & kOutline) {
+    extra += 1;
+  }
+  return extra;
+}
+
+int pangoUnits(double points) {
+  return int(std::clamp(points * PANGO_SCALE, -1e9, 1e9));
+}
+
+// A context of its own, not the drawing's: the same glyph positions on every
+// surface and at every scale of the user space.
+PangoContext* createContext() {
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+  pango_context_set_language(context, pango_language_from_string("en"));
+  return context;
+}
+
+PangoFontDescription* describeFont(const FontChoice& font, uint8_t face, double size) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, font.families.c_str());
+  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+  pango_font_description_set_weight(description,
+                                    face & kBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description,
+                                   face & kItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return description;
+}
+
+// Adds each cluster's extra room after its last glyph, where QuickDraw's pen
+// takes it: `characterExtra` per character, `spaceExtra` more per space.
+void respace(PangoGlyphItem* item, const char* text, int characterExtra, int spaceExtra) {
+  PangoGlyphString* glyphs = item->glyphs;
+  const int itemStart = item->item->offset;
+  const int itemEnd = itemStart + item->item->length;
+  for (int i = 0; i < glyphs->num_glyphs; ++i) {
+    const int clusterStart = itemStart + glyphs->log_clusters[i];
+    if (i + 1 < glyphs->num_glyphs && glyphs->log_clusters[i + 1] == glyphs->log_clusters[i]) {
+      continue;  // not the cluster's last glyph
+    }
+    const int clusterEnd =
+        i + 1 < glyphs->num_glyphs ? itemStart + glyphs->log_clusters[i + 1] : itemEnd;
+    int extra = 0;
+    for (int byte = clusterStart; byte < clusterEnd; ++byte) {
+      const auto c = uint8_t(text[byte]);
+      if ((c & 0xC0) != 0x80) extra += characterExtra;  // a character's first byte
+      if (c == ' ') extra += spaceExtra;
+    }
+    glyphs->glyphs[i].geometry.width += extra;
+  }
+}
+
+}  // namespace
+
+TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
+  const FontChoice font = chooseFont(style.fontNumber, style.fontName);
+  const std::string text = decodeText(font.encoding, macRoman);
+  size_ = style.size > 0 ? style.size : 12;
+  if (text.empty()) return;
+
+  const double layoutSize = std::min(size_, kLayoutSizeLimit);
+  scale_ = size_ / layoutSize;
+
+  PangoContext* context = createContext();
+  layout_ = pango_layout_new(context);
+  pango_layout_set_auto_dir(layout_, FALSE);
+  pango_layout_set_single_paragraph_mode(layout_, TRUE);
+  pango_layout_set_text(layout_, text.data(), int(text.size()));
+  PangoFontDescription* description = describeFont(font, style.face, layoutSize);
+  pango_layout_set_font_description(layout_, description);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_features_new("-kern,-liga,-clig"));
+  pango_layout_set_attributes(layout_, attributes);
+  pango_attr_list_unref(attributes);
+
+  PangoFontMetrics* metrics =
+      pango_context_get_metrics(context, description, pango_context_get_language(context));
+  underlineOffset_ = -pango_font_metrics_get_underline_position(metrics) * scale_ / PANGO_SCALE;
+  underlineThickness_ = pango_font_metrics_get_underline_thickness(metrics) * scale_ / PANGO_SCALE;
+  pango_font_metrics_unref(metrics);
+  pango_font_description_free(description);
+  g_object_unref(context);
+
+  const int characterExtra = pangoUnits((style.charExtra + faceExtra(style.face)) / scale_);
+  const int spaceExtra = pangoUnits(style.spaceExtra / scale_);
+  const char* layoutText = pango_layout_get_text(layout_);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+  double width = 0;
+  for (GSList* run = line ? line->runs : nullptr; run; run = run->next) {
+    PangoGlyphItem* item = pango_glyph_item_copy(static_cast<PangoGlyphItem*>(run->data));
+    respace(item, layoutText, characterExtra, spaceExtra);
+    width += pango_glyph_string_get_width(item->glyphs);
+    items_.push_back(item);
+  }
+  advance_ = width * scale_ / PANGO_SCALE;
+}
+
+TextRun::~TextRun() {
+  for (PangoGlyphItem* item : items_) pango_glyph_item_free(item);
+  if (layout_) g_object_unref(layout_);
+}
+
+template <typename DrawItem>
+void TextRun::forEachItem(cairo_t* cr, double x, double y, DrawItem draw) const {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale_, scale_);
+  double pen = 0;
+  for (PangoGlyphItem* item : items_) {
+    cairo_move_to(cr, pen, 0);
+    draw(item);
+    pen += double(pango_glyph_string_get_width(item->glyphs)) / PANGO_SCALE;
+  }
+  cairo_restore(cr);
+}
+
+void TextRun::show(cairo_t* cr, double x, double y) const {
+  const char* text = pango_layout_get_text(layout_);
+  forEachItem(cr, x, y, [&](PangoGlyphItem* item) { pango_cairo_show_glyph_item(cr, text, item); });
+}
+
+void TextRun::appendPath(cairo_t* cr, double x, double y) const {
+  // cairo_save and cairo_restore keep the path, which is not part of the state.
+  forEachItem(cr, x, y, [&](PangoGlyphItem* item) {
+    pango_cairo_glyph_string_path(cr, item->item->analysis.font, item->glyphs);
+  });
+}

@@ -1,0 +1,51 @@
+// A run of text shaped as QuickDraw spaces it: every character advanced by its
+// width in the font plus ChExtra and the face's extra, every space plus SpExtra,
+// no kerning and no ligatures.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <string_view>
+#include <vector>
+
+#include "host/picture/drawing/text_drawing.h"
+
+class TextRun {
+ public:
+  TextRun(const TextStyle& style, std::string_view macRoman);
+  ~TextRun();
+  TextRun(const TextRun&) = delete;
+  TextRun& operator=(const TextRun&) = delete;
+
+  bool empty() const { return items_.empty(); }
+  // The pen's advance, in points.
+  double advance() const { return advance_; }
+  // The em size the run is drawn at, in points.
+  double size() const { return size_; }
+  // The underline's top below the baseline, and its thickness, in points.
+  double underlineOffset() const { return underlineOffset_; }
+  double underlineThickness() const { return underlineThickness_; }
+
+  // Shows the glyphs as text, the baseline's left end at (x, y), in the
+  // source of `cr`.
+  void show(cairo_t* cr, double x, double y) const;
+  // Adds the glyphs' outlines to the path of `cr`.
+  void appendPath(cairo_t* cr, double x, double y) const;
+
+ private:
+  // Shapes at a size Pango's integer units hold for any run; the rest of the
+  // size is a scale of the drawing, exact because metrics are not hinted.
+  static constexpr double kLayoutSizeLimit = 512;
+
+  template <typename DrawItem>
+  void forEachItem(cairo_t* cr, double x, double y, DrawItem draw) const;
+
+  PangoLayout* layout_ = nullptr;
+  std::vector<PangoGlyphItem*> items_;  // the layout's runs, respaced
+  double advance_ = 0;
+  double size_ = 12;
+  double scale_ = 1;  // the drawing's scale of the layout's size
+  double underlineOffset_ = 0;
+  double underlineThickness_ = 0;
+};
