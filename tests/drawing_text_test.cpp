@@ -21,12 +21,22 @@
 #include "host/picture/drawing/mac_roman.h"
 #include "host/picture/drawing/text_drawing.h"
 #include "host/picture/drawing/text_encoding.h"
+#include "host/picture/drawing/text_fonts.h"
 
 namespace {
 
 constexpr uint8_t kBold = 1, kItalic = 2, kUnderline = 4, kOutline = 8, kShadow = 16,
                   kCondense = 32, kExtend = 64;
 constexpr int kTimes = 20, kHelvetica = 21, kCourier = 22;
+
+// The fonts given back after the last test, as a program does at its end:
+// the sanitizer build's leak check then sees only leaks of ours.
+class TextFontsEnvironment : public testing::Environment {
+ public:
+  void TearDown() override { releaseTextFonts(); }
+};
+[[maybe_unused]] testing::Environment* const kTextFonts =
+    testing::AddGlobalTestEnvironment(new TextFontsEnvironment);
 
 TextStyle styleOf(int fontNumber, double size, uint8_t face = 0) {
   TextStyle style;
