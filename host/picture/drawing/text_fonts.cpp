@@ -1,9 +1,5 @@
 #include "host/picture/drawing/text_fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
-void releaseTextFonts() {
-  pango_cairo_font_map_set_default(nullptr);
-  FcFini();
-}
+void releaseTextFonts() { pango_cairo_font_map_set_default(nullptr); }
