@@ -9,6 +9,7 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,8 +104,60 @@ TEST(TextEncodingTest, DecodesRunsToUtf8WithoutControlBytes) {
       {TextEncoding::SystemFont, "\x12 Show", "\xE2\x9C\x93 Show"},
       {TextEncoding::SystemFont, "\x11Q", "\xE2\x8C\x98Q"},
       {TextEncoding::SystemFont, "\r", ""},
+      {TextEncoding::Symbol, "abg = \xA5", "\xCE\xB1\xCE\xB2\xCE\xB3 = \xE2\x88\x9E"},
+      {TextEncoding::Symbol, "\xD6x\x80\r", "\xE2\x88\x9A\xCE\xBE"},
+      {TextEncoding::Dingbats, "\x21\x48 \xAC\x80",
+       "\xE2\x9C\x81\xE2\x98\x85 \xE2\x91\xA0\xE2\x9D\xA8"},
+      {TextEncoding::Dingbats, "\xF0\xFF\x7F", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeText(c.encoding, c.bytes), c.utf8) << c.bytes;
+}
+
+// The URW faces' metrics files list the bytes that hold a glyph: each of them,
+// and only they, draws a character. URW keeps Symbol's Apple logo at 0x80,
+// the Macintosh at 0xF0.
+std::set<int> encodedBytes(const std::string& afm) {
+  std::set<int> bytes;
+  FILE* file = std::fopen(afm.c_str(), "r");
+  if (!file) return bytes;
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    int code;
+    if (std::sscanf(line, "C %d ;", &code) == 1 && code >= 0 && code != 32) bytes.insert(code);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+TEST(TextEncodingTest, SymbolFontsDrawEveryByteTheirFacesHold) {
+  struct Case {
+    TextEncoding encoding;
+    std::string afm;
+  };
+  const std::string directory = "/usr/share/fonts/type1/urw-base35/";
+  const Case cases[] = {
+      {TextEncoding::Symbol, directory + "StandardSymbolsPS.afm"},
+      {TextEncoding::Dingbats, directory + "D050000L.afm"},
+  };
+  for (const Case& c : cases) {
+    std::set<int> expected = encodedBytes(c.afm);
+    ASSERT_FALSE(expected.empty()) << c.afm;
+    if (c.encoding == TextEncoding::Symbol && expected.erase(0x80)) expected.insert(0xF0);
+    std::set<int> drawn;
+    for (int byte = 0x21; byte <= 0xFF; ++byte) {
+      if (decodeTextByte(c.encoding, uint8_t(byte))) drawn.insert(byte);
+    }
+    EXPECT_EQ(drawn, expected) << c.afm;
+    // One font code for each character.
+    std::string all;
+    for (int byte : drawn) all += char(byte);
+    const std::string codes = symbolFontCodes(c.encoding, all);
+    const std::string characters = decodeText(c.encoding, all);
+    auto count = [](const std::string& utf8) {
+      return std::count_if(utf8.begin(), utf8.end(), [](char b) { return (b & 0xC0) != 0x80; });
+    };
+    EXPECT_EQ(count(codes), count(characters));
+  }
 }
 
 // --- The font table ----------------------------------------------------------
@@ -150,7 +203,7 @@ TEST(FontTableTest, NumbersAndNamesChooseTheirStandIns) {
       {2, "", "DejaVu Serif"},
       {3, "", "DejaVu Sans"},
       {4, "", "DejaVu Sans Mono"},
-      {13, "", "D050000L,DejaVu Sans"},
+      {13, "", "D050000L,DejaVu Sans", TextEncoding::Dingbats},
       {14, "", "URW Bookman,DejaVu Serif"},
       {15, "", "Nimbus Sans Narrow,DejaVu Sans"},
       {16, "", "P052,DejaVu Serif"},
@@ -158,7 +211,7 @@ TEST(FontTableTest, NumbersAndNamesChooseTheirStandIns) {
       {20, "", "Nimbus Roman,DejaVu Serif"},
       {21, "", "Nimbus Sans,DejaVu Sans"},
       {22, "", "Nimbus Mono PS,DejaVu Sans Mono"},
-      {23, "", "Standard Symbols PS,DejaVu Serif"},
+      {23, "", "Standard Symbols PS,DejaVu Serif", TextEncoding::Symbol},
       {33, "", "URW Gothic,DejaVu Sans"},
       {34, "", "C059,DejaVu Serif"},
       {10, "", "DejaVu Sans"},  // no font of that number
@@ -170,6 +223,7 @@ TEST(FontTableTest, NumbersAndNamesChooseTheirStandIns) {
       {3, "New Century Schlbk", "C059,DejaVu Serif"},
       {2, "Arial", "Nimbus Sans,DejaVu Sans"},
       {0, "Charcoal", "DejaVu Sans", TextEncoding::SystemFont},
+      {1, "ITC Zapf Dingbats", "D050000L,DejaVu Sans", TextEncoding::Dingbats},
       // A name the table does not know is asked for, with a fallback.
       {1200, "Gill Sans", "Gill Sans,DejaVu Sans"},
       {1200, "Caf\x8E,Bar", "Caf\xC3\xA9 Bar,DejaVu Sans"},
@@ -201,6 +255,8 @@ TEST(TextAdvanceTest, MatchesTheFontsMetrics) {
       {kTimes, 12, "Hello", (722 + 444 + 278 + 278 + 500) * 12 / 1000.0, 0.03},
       {kHelvetica, 24, "AV", (667 + 667) * 24 / 1000.0, 0.03},  // not kerned, as QuickDraw
       {kTimes, 0, "Hello", (722 + 444 + 278 + 278 + 500) * 12 / 1000.0, 0.03},
+      {23, 10, "abg", (631 + 549 + 411) * 10 / 1000.0, 0.02},  // alpha, beta, gamma
+      {13, 10, "\x21\x22\x80", (974 + 961 + 390) * 10 / 1000.0, 0.02},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(measureText(styleOf(c.font, c.size), c.text), c.expected, c.expected * c.tolerance)
@@ -352,10 +408,13 @@ TEST_F(TextSurfaceTest, PdfKeepsTextAsText) {
     drawText(cr.get(), styleOf(kTimes, 14, kBold | kUnderline), 20, 60, "Legend \xD0 1990");
     drawText(cr.get(), styleOf(kCourier, 10, kItalic), 20, 90, "Caf\x8E \xA5 na\x95ve\r");
     drawText(cr.get(), styleOf(2, 10, kExtend), 20, 120, "New York");
+    drawText(cr.get(), styleOf(23, 12), 20, 150, "abg \xA3 p");
+    drawText(cr.get(), styleOf(13, 12, kBold), 20, 180, "\x48\x48");
   }
   const std::string text = pdfText(file);
-  for (const char* expected : {"Harbour map", "Legend \xE2\x80\x93 1990",
-                               "Caf\xC3\xA9 \xE2\x80\xA2 na\xC3\xAFve", "New York"}) {
+  for (const char* expected :
+       {"Harbour map", "Legend \xE2\x80\x93 1990", "Caf\xC3\xA9 \xE2\x80\xA2 na\xC3\xAFve",
+        "New York", "\xCE\xB1\xCE\xB2\xCE\xB3 \xE2\x89\xA4 \xCF\x80", "\xE2\x98\x85\xE2\x98\x85"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
   }
 }

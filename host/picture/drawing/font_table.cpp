@@ -27,7 +27,7 @@ constexpr ClassicFont kFonts[] = {
     {9, "Toronto", kSerif, kSerif, kRoman},
     {11, "Cairo", kSans, kSans, kRoman},         // pictures in place of letters
     {12, "Los Angeles", "Z003", kSans, kRoman},  // handwriting
-    {13, "Zapf Dingbats", "D050000L", kSans, kRoman},
+    {13, "Zapf Dingbats", "D050000L", kSans, TextEncoding::Dingbats},
     {14, "Bookman", "URW Bookman", kSerif, kRoman},
     {15, "N Helvetica Narrow", "Nimbus Sans Narrow", kSans, kRoman},
     {16, "Palatino", "P052", kSerif, kRoman},
@@ -35,7 +35,7 @@ constexpr ClassicFont kFonts[] = {
     {20, "Times", "Nimbus Roman", kSerif, kRoman},
     {21, "Helvetica", "Nimbus Sans", kSans, kRoman},
     {22, "Courier", "Nimbus Mono PS", kMono, kRoman},
-    {23, "Symbol", "Standard Symbols PS", kSerif, kRoman},
+    {23, "Symbol", "Standard Symbols PS", kSerif, TextEncoding::Symbol},
     {24, "Mobile", kSans, kSans, kRoman},  // symbols
     {33, "Avant Garde", "URW Gothic", kSans, kRoman},
     {34, "New Century Schlbk", "C059", kSerif, kRoman},
@@ -45,7 +45,7 @@ constexpr ClassicFont kFonts[] = {
     {-1, "ITC Avant Garde Gothic", "URW Gothic", kSans, kRoman},
     {-1, "ITC Bookman", "URW Bookman", kSerif, kRoman},
     {-1, "ITC Zapf Chancery", "Z003", kSerif, kRoman},
-    {-1, "ITC Zapf Dingbats", "D050000L", kSans, kRoman},
+    {-1, "ITC Zapf Dingbats", "D050000L", kSans, TextEncoding::Dingbats},
     {-1, "Times Roman", "Nimbus Roman", kSerif, kRoman},
     // The widths of these match the faces they were drawn to replace.
     {-1, "Arial", "Nimbus Sans", kSans, kRoman},

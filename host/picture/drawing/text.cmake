@@ -6,6 +6,7 @@ add_library(pict_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/font_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mac_roman.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/symbol_fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_run.cpp)

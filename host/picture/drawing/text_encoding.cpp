@@ -1,6 +1,7 @@
 #include "host/picture/drawing/text_encoding.h"
 
 #include "host/picture/drawing/mac_roman.h"
+#include "host/picture/drawing/symbol_fonts.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ char32_t decodeTextByte(TextEncoding encoding, uint8_t byte) {
     case TextEncoding::SystemFont:
       if (char32_t symbol = systemFontSymbol(byte)) return symbol;
       return macRomanToUnicode(byte);
+    case TextEncoding::Symbol:
+      return symbolToUnicode(byte);
+    case TextEncoding::Dingbats:
+      return dingbatToUnicode(byte);
     case TextEncoding::MacRoman:
       break;
   }
@@ -57,6 +62,19 @@ std::string decodeText(TextEncoding encoding, std::string_view bytes) {
   out.reserve(bytes.size());
   for (char byte : bytes) {
     if (char32_t c = decodeTextByte(encoding, uint8_t(byte))) appendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string symbolFontCodes(TextEncoding encoding, std::string_view bytes) {
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (char byte : bytes) {
+    if (!decodeTextByte(encoding, uint8_t(byte))) continue;
+    // The URW Symbol face has the Apple logo at 0x80, where the Macintosh
+    // font has nothing; the Macintosh keeps it at 0xF0.
+    const bool appleLogo = encoding == TextEncoding::Symbol && uint8_t(byte) == 0xF0;
+    appendUtf8(out, appleLogo ? 0x80 : uint8_t(byte));
   }
   return out;
 }

@@ -2,4 +2,6 @@
 
 #include <pango/pangocairo.h>
 
-void releaseTextFonts() { pango_cairo_font_map_set_default(nullptr); }
+void releaseTextFonts() {
+  pango_cairo_font_map_set_default(nullptr);
+}

@@ -54,6 +54,17 @@ PangoFontDescription* describeFont(const FontChoice& font, uint8_t face, double 
   return description;
 }
 
+bool isFamily(PangoFont* font, const char* family) {
+  PangoFontDescription* description = pango_font_describe(font);
+  const bool same = g_ascii_strcasecmp(pango_font_description_get_family(description), family) == 0;
+  pango_font_description_free(description);
+  return same;
+}
+
+bool isCharacterStart(char byte) {
+  return (uint8_t(byte) & 0xC0) != 0x80;
+}
+
 // Adds each cluster's extra room after its last glyph, where QuickDraw's pen
 // takes it: `characterExtra` per character, `spaceExtra` more per space.
 void respace(PangoGlyphItem* item, const char* text, int characterExtra, int spaceExtra) {
@@ -61,44 +72,52 @@ void respace(PangoGlyphItem* item, const char* text, int characterExtra, int spa
   const int itemStart = item->item->offset;
   const int itemEnd = itemStart + item->item->length;
   for (int i = 0; i < glyphs->num_glyphs; ++i) {
-    const int clusterStart = itemStart + glyphs->log_clusters[i];
     if (i + 1 < glyphs->num_glyphs && glyphs->log_clusters[i + 1] == glyphs->log_clusters[i]) {
       continue;  // not the cluster's last glyph
     }
+    const int clusterStart = itemStart + glyphs->log_clusters[i];
     const int clusterEnd =
         i + 1 < glyphs->num_glyphs ? itemStart + glyphs->log_clusters[i + 1] : itemEnd;
     int extra = 0;
     for (int byte = clusterStart; byte < clusterEnd; ++byte) {
-      const auto c = uint8_t(text[byte]);
-      if ((c & 0xC0) != 0x80) extra += characterExtra;  // a character's first byte
-      if (c == ' ') extra += spaceExtra;
+      if (isCharacterStart(text[byte])) extra += characterExtra;
+      if (text[byte] == ' ') extra += spaceExtra;
     }
     glyphs->glyphs[i].geometry.width += extra;
   }
+}
+
+// Byte offsets of each character of UTF-8 `text`, and of its end.
+std::vector<int> characterOffsets(std::string_view text) {
+  std::vector<int> offsets;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (isCharacterStart(text[i])) offsets.push_back(int(i));
+  }
+  offsets.push_back(int(text.size()));
+  return offsets;
 }
 
 }  // namespace
 
 TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
   const FontChoice font = chooseFont(style.fontNumber, style.fontName);
-  const std::string text = decodeText(font.encoding, macRoman);
+  text_ = decodeText(font.encoding, macRoman);
   size_ = style.size > 0 ? style.size : 12;
-  if (text.empty()) return;
+  if (text_.empty()) return;
 
   const double layoutSize = std::min(size_, kLayoutSizeLimit);
   scale_ = size_ / layoutSize;
 
   PangoContext* context = createContext();
-  layout_ = pango_layout_new(context);
-  pango_layout_set_auto_dir(layout_, FALSE);
-  pango_layout_set_single_paragraph_mode(layout_, TRUE);
-  pango_layout_set_text(layout_, text.data(), int(text.size()));
   PangoFontDescription* description = describeFont(font, style.face, layoutSize);
-  pango_layout_set_font_description(layout_, description);
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_font_features_new("-kern,-liga,-clig"));
-  pango_layout_set_attributes(layout_, attributes);
-  pango_attr_list_unref(attributes);
+  // A symbol font is shaped by its byte codes, the face's own; where it is
+  // not installed, the characters the bytes mean are drawn from another font.
+  const std::string primaryFamily = font.families.substr(0, font.families.find(','));
+  if (!isSymbolEncoding(font.encoding) ||
+      !shape(context, description, symbolFontCodes(font.encoding, macRoman),
+             primaryFamily.c_str())) {
+    shape(context, description, text_, nullptr);
+  }
 
   PangoFontMetrics* metrics =
       pango_context_get_metrics(context, description, pango_context_get_language(context));
@@ -111,20 +130,44 @@ TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
   const int characterExtra = pangoUnits((style.charExtra + faceExtra(style.face)) / scale_);
   const int spaceExtra = pangoUnits(style.spaceExtra / scale_);
   const char* layoutText = pango_layout_get_text(layout_);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
   double width = 0;
-  for (GSList* run = line ? line->runs : nullptr; run; run = run->next) {
-    PangoGlyphItem* item = pango_glyph_item_copy(static_cast<PangoGlyphItem*>(run->data));
+  for (PangoGlyphItem* item : items_) {
     respace(item, layoutText, characterExtra, spaceExtra);
     width += pango_glyph_string_get_width(item->glyphs);
-    items_.push_back(item);
   }
   advance_ = width * scale_ / PANGO_SCALE;
 }
 
 TextRun::~TextRun() {
+  clear();
+}
+
+void TextRun::clear() {
   for (PangoGlyphItem* item : items_) pango_glyph_item_free(item);
+  items_.clear();
   if (layout_) g_object_unref(layout_);
+  layout_ = nullptr;
+}
+
+bool TextRun::shape(PangoContext* context, const PangoFontDescription* font,
+                    const std::string& text, const char* requiredFamily) {
+  clear();
+  layout_ = pango_layout_new(context);
+  pango_layout_set_auto_dir(layout_, FALSE);
+  pango_layout_set_single_paragraph_mode(layout_, TRUE);
+  pango_layout_set_text(layout_, text.data(), int(text.size()));
+  pango_layout_set_font_description(layout_, font);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_features_new("-kern,-liga,-clig"));
+  pango_layout_set_attributes(layout_, attributes);
+  pango_attr_list_unref(attributes);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, 0);
+  for (GSList* run = line ? line->runs : nullptr; run; run = run->next) {
+    auto* item = static_cast<PangoGlyphItem*>(run->data);
+    if (requiredFamily && !isFamily(item->item->analysis.font, requiredFamily)) return false;
+    items_.push_back(pango_glyph_item_copy(item));
+  }
+  return true;
 }
 
 template <typename DrawItem>
@@ -142,8 +185,64 @@ void TextRun::forEachItem(cairo_t* cr, double x, double y, DrawItem draw) const 
 }
 
 void TextRun::show(cairo_t* cr, double x, double y) const {
-  const char* text = pango_layout_get_text(layout_);
-  forEachItem(cr, x, y, [&](PangoGlyphItem* item) { pango_cairo_show_glyph_item(cr, text, item); });
+  const char* layoutText = pango_layout_get_text(layout_);
+  const bool sameText = text_ == layoutText;
+  forEachItem(cr, x, y, [&](PangoGlyphItem* item) {
+    if (sameText) {
+      pango_cairo_show_glyph_item(cr, layoutText, item);
+    } else {
+      showWithText(cr, item);
+    }
+  });
+}
+
+void TextRun::showWithText(cairo_t* cr, PangoGlyphItem* item) const {
+  // The layout's text and text_ have a character for each other, one by one.
+  const char* layoutText = pango_layout_get_text(layout_);
+  const std::vector<int> layoutOffsets = characterOffsets(layoutText);
+  const std::vector<int> textOffsets = characterOffsets(text_);
+  auto characterAt = [&](int layoutOffset) {
+    return int(std::lower_bound(layoutOffsets.begin(), layoutOffsets.end(), layoutOffset) -
+               layoutOffsets.begin());
+  };
+  const PangoGlyphString* glyphs = item->glyphs;
+  const int itemStart = item->item->offset;
+  const int firstCharacter = characterAt(itemStart);
+  const int endCharacter = characterAt(itemStart + item->item->length);
+
+  double x0, y0;
+  cairo_get_current_point(cr, &x0, &y0);
+  std::vector<cairo_glyph_t> cairoGlyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  double pen = x0;
+  for (int i = 0; i < glyphs->num_glyphs; ++i) {
+    const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+    const bool newCluster = i == 0 || glyphs->log_clusters[i] != glyphs->log_clusters[i - 1];
+    if (newCluster) {
+      const int first = characterAt(itemStart + glyphs->log_clusters[i]);
+      int end = endCharacter;
+      for (int j = i + 1; j < glyphs->num_glyphs; ++j) {
+        if (glyphs->log_clusters[j] != glyphs->log_clusters[i]) {
+          end = characterAt(itemStart + glyphs->log_clusters[j]);
+          break;
+        }
+      }
+      clusters.push_back({textOffsets[end] - textOffsets[first], 0});
+    }
+    if (!(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.glyph != PANGO_GLYPH_EMPTY) {
+      cairoGlyphs.push_back({glyph.glyph, pen + double(glyph.geometry.x_offset) / PANGO_SCALE,
+                             y0 + double(glyph.geometry.y_offset) / PANGO_SCALE});
+      ++clusters.back().num_glyphs;
+    }
+    pen += double(glyph.geometry.width) / PANGO_SCALE;
+  }
+  const std::string characters = text_.substr(
+      textOffsets[firstCharacter], textOffsets[endCharacter] - textOffsets[firstCharacter]);
+  cairo_set_scaled_font(
+      cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font)));
+  cairo_show_text_glyphs(cr, characters.data(), int(characters.size()), cairoGlyphs.data(),
+                         int(cairoGlyphs.size()), clusters.data(), int(clusters.size()),
+                         cairo_text_cluster_flags_t(0));
 }
 
 void TextRun::appendPath(cairo_t* cr, double x, double y) const {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,9 +39,19 @@ class TextRun {
   // size is a scale of the drawing, exact because metrics are not hinted.
   static constexpr double kLayoutSizeLimit = 512;
 
+  // Lays `text` out into layout_ and items_; false when `requiredFamily` is
+  // given and a glyph came from another family.
+  bool shape(PangoContext* context, const PangoFontDescription* font, const std::string& text,
+             const char* requiredFamily);
+  void clear();
   template <typename DrawItem>
   void forEachItem(cairo_t* cr, double x, double y, DrawItem draw) const;
+  // Shows an item's glyphs with the characters of text_ as what they say.
+  void showWithText(cairo_t* cr, PangoGlyphItem* item) const;
 
+  // The characters drawn; when it differs from the layout's text (the symbol
+  // fonts, shaped by their byte codes), PDF text carries these.
+  std::string text_;
   PangoLayout* layout_ = nullptr;
   std::vector<PangoGlyphItem*> items_;  // the layout's runs, respaced
   double advance_ = 0;
