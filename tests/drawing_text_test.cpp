@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/picture/drawing/font_table.h"
@@ -331,6 +332,29 @@ TEST(TextAdvanceTest, EmptyRunsAndControlBytesTakeNoRoom) {
   TextStyle extra = styleOf(kHelvetica, 12, kExtend);
   extra.charExtra = 4;
   EXPECT_EQ(measureText(extra, "\r"), 0);  // no character, so no extra
+}
+
+// Each thread that draws text has its font map of its own (the command line
+// converts a batch on a pool of threads).
+TEST(TextAdvanceTest, MeasuresAlikeOnManyThreads) {
+  const std::vector<TextStyle> styles = {styleOf(kHelvetica, 12), styleOf(kTimes, 9, kBold),
+                                         styleOf(kCourier, 10, kItalic), styleOf(23, 14)};
+  std::vector<double> expected;
+  for (const TextStyle& style : styles) expected.push_back(measureText(style, "Thread text"));
+  std::vector<std::vector<double>> found(4);
+  std::vector<std::thread> threads;
+  for (auto& widths : found) {
+    threads.emplace_back([&styles, &widths] {
+      for (int round = 0; round < 50; ++round) {
+        for (const TextStyle& style : styles) widths.push_back(measureText(style, "Thread text"));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& widths : found) {
+    ASSERT_EQ(widths.size(), 50 * styles.size());
+    for (size_t i = 0; i < widths.size(); ++i) EXPECT_EQ(widths[i], expected[i % styles.size()]);
+  }
 }
 
 // --- Surfaces --------------------------------------------------------------------

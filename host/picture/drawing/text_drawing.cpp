@@ -64,7 +64,8 @@ double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
   }
   if (style.face & kUnderline) {
     cairo_new_path(cr);
-    cairo_rectangle(cr, x, y + run.underlineOffset(), run.advance(), run.underlineThickness());
+    const TextRun::Underline line = run.underline();
+    cairo_rectangle(cr, x, y + line.offset, run.advance(), line.thickness);
     cairo_fill(cr);
   }
   cairo_restore(cr);

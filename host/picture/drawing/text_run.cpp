@@ -119,11 +119,6 @@ TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
     shape(context, description, text_, nullptr);
   }
 
-  PangoFontMetrics* metrics =
-      pango_context_get_metrics(context, description, pango_context_get_language(context));
-  underlineOffset_ = -pango_font_metrics_get_underline_position(metrics) * scale_ / PANGO_SCALE;
-  underlineThickness_ = pango_font_metrics_get_underline_thickness(metrics) * scale_ / PANGO_SCALE;
-  pango_font_metrics_unref(metrics);
   pango_font_description_free(description);
   g_object_unref(context);
 
@@ -140,6 +135,18 @@ TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
 
 TextRun::~TextRun() {
   clear();
+}
+
+TextRun::Underline TextRun::underline() const {
+  if (items_.empty()) return {};
+  // The first font's: the one the run asked for, unless it had none of the
+  // characters. Pango keeps each font's metrics once measured.
+  PangoFontMetrics* metrics = pango_font_get_metrics(items_.front()->item->analysis.font, nullptr);
+  const Underline line = {
+      -pango_font_metrics_get_underline_position(metrics) * scale_ / PANGO_SCALE,
+      pango_font_metrics_get_underline_thickness(metrics) * scale_ / PANGO_SCALE};
+  pango_font_metrics_unref(metrics);
+  return line;
 }
 
 void TextRun::clear() {

@@ -24,9 +24,11 @@ class TextRun {
   double advance() const { return advance_; }
   // The em size the run is drawn at, in points.
   double size() const { return size_; }
-  // The underline's top below the baseline, and its thickness, in points.
-  double underlineOffset() const { return underlineOffset_; }
-  double underlineThickness() const { return underlineThickness_; }
+  struct Underline {
+    double offset = 0;     // the line's top below the baseline, in points
+    double thickness = 0;  // in points
+  };
+  Underline underline() const;
 
   // Shows the glyphs as text, the baseline's left end at (x, y), in the
   // source of `cr`.
@@ -57,6 +59,4 @@ class TextRun {
   double advance_ = 0;
   double size_ = 12;
   double scale_ = 1;  // the drawing's scale of the layout's size
-  double underlineOffset_ = 0;
-  double underlineThickness_ = 0;
 };
