@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,44 +115,56 @@ TEST(TextEncodingTest, DecodesRunsToUtf8WithoutControlBytes) {
   for (const Case& c : cases) EXPECT_EQ(decodeText(c.encoding, c.bytes), c.utf8) << c.bytes;
 }
 
-// The URW faces' metrics files list the bytes that hold a glyph: each of them,
-// and only they, draws a character. URW keeps Symbol's Apple logo at 0x80,
-// the Macintosh at 0xF0.
-std::set<int> encodedBytes(const std::string& afm) {
-  std::set<int> bytes;
+// The URW faces' metrics files list the bytes that hold a glyph and its
+// width: each of them, and only they, draws a character, at the face's width.
+// URW keeps Symbol's Apple logo at 0x80, the Macintosh at 0xF0.
+std::map<int, int> glyphWidths(const std::string& afm) {
+  std::map<int, int> widths;
   FILE* file = std::fopen(afm.c_str(), "r");
-  if (!file) return bytes;
+  if (!file) return widths;
   char line[512];
   while (std::fgets(line, sizeof line, file)) {
-    int code;
-    if (std::sscanf(line, "C %d ;", &code) == 1 && code >= 0 && code != 32) bytes.insert(code);
+    int code, width;
+    if (std::sscanf(line, "C %d ; WX %d ;", &code, &width) == 2 && code > 32) {
+      widths[code] = width;
+    }
   }
   std::fclose(file);
-  return bytes;
+  return widths;
 }
 
 TEST(TextEncodingTest, SymbolFontsDrawEveryByteTheirFacesHold) {
   struct Case {
+    int fontNumber;
     TextEncoding encoding;
     std::string afm;
   };
   const std::string directory = "/usr/share/fonts/type1/urw-base35/";
   const Case cases[] = {
-      {TextEncoding::Symbol, directory + "StandardSymbolsPS.afm"},
-      {TextEncoding::Dingbats, directory + "D050000L.afm"},
+      {23, TextEncoding::Symbol, directory + "StandardSymbolsPS.afm"},
+      {13, TextEncoding::Dingbats, directory + "D050000L.afm"},
   };
   for (const Case& c : cases) {
-    std::set<int> expected = encodedBytes(c.afm);
-    ASSERT_FALSE(expected.empty()) << c.afm;
-    if (c.encoding == TextEncoding::Symbol && expected.erase(0x80)) expected.insert(0xF0);
-    std::set<int> drawn;
-    for (int byte = 0x21; byte <= 0xFF; ++byte) {
-      if (decodeTextByte(c.encoding, uint8_t(byte))) drawn.insert(byte);
+    std::map<int, int> widths = glyphWidths(c.afm);
+    ASSERT_FALSE(widths.empty()) << c.afm;
+    if (c.encoding == TextEncoding::Symbol && widths.count(0x80)) {
+      widths[0xF0] = widths[0x80];
+      widths.erase(0x80);
     }
-    EXPECT_EQ(drawn, expected) << c.afm;
-    // One font code for each character.
+    std::map<int, int> drawn;
+    for (int byte = 0x21; byte <= 0xFF; ++byte) {
+      if (decodeTextByte(c.encoding, uint8_t(byte)))
+        drawn[byte] = widths.count(byte) ? widths[byte] : -1;
+    }
+    EXPECT_EQ(drawn, widths) << c.afm;
     std::string all;
-    for (int byte : drawn) all += char(byte);
+    for (const auto& [byte, width] : widths) {
+      all += char(byte);
+      EXPECT_NEAR(measureText(styleOf(c.fontNumber, 10), std::string(1, char(byte))), width / 100.0,
+                  0.01)
+          << c.afm << " byte " << byte;
+    }
+    // One font code for each character.
     const std::string codes = symbolFontCodes(c.encoding, all);
     const std::string characters = decodeText(c.encoding, all);
     auto count = [](const std::string& utf8) {
@@ -432,13 +445,14 @@ TEST_F(TextSurfaceTest, PdfKeepsTextAsText) {
     drawText(cr.get(), styleOf(kTimes, 14, kBold | kUnderline), 20, 60, "Legend \xD0 1990");
     drawText(cr.get(), styleOf(kCourier, 10, kItalic), 20, 90, "Caf\x8E \xA5 na\x95ve\r");
     drawText(cr.get(), styleOf(2, 10, kExtend), 20, 120, "New York");
-    drawText(cr.get(), styleOf(23, 12), 20, 150, "abg \xA3 p");
+    drawText(cr.get(), styleOf(23, 12), 20, 150, "abg \xA3 p\xAD");
     drawText(cr.get(), styleOf(13, 12, kBold), 20, 180, "\x48\x48");
   }
   const std::string text = pdfText(file);
   for (const char* expected :
        {"Harbour map", "Legend \xE2\x80\x93 1990", "Caf\xC3\xA9 \xE2\x80\xA2 na\xC3\xAFve",
-        "New York", "\xCE\xB1\xCE\xB2\xCE\xB3 \xE2\x89\xA4 \xCF\x80", "\xE2\x98\x85\xE2\x98\x85"}) {
+        "New York", "\xCE\xB1\xCE\xB2\xCE\xB3 \xE2\x89\xA4 \xCF\x80\xE2\x86\x91",
+        "\xE2\x98\x85\xE2\x98\x85"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
   }
 }
@@ -583,6 +597,38 @@ TEST(TextInkTest, EmptyRunsAndControlBytesDrawNothing) {
     EXPECT_TRUE(canvas.inkBox().empty()) << int(text[0]);
     EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
   }
+}
+
+// Values no picture holds (the painter passes what it computed) neither
+// break the context nor make the text run away.
+TEST(TextInkTest, ValuesOutOfRangeAreHarmless) {
+  const double nan = std::nan("");
+  const double plain = measureText(styleOf(kHelvetica, 12), "Text");
+  TextStyle style = styleOf(kHelvetica, nan);
+  style.charExtra = nan;
+  style.spaceExtra = HUGE_VAL;
+  style.red = nan;
+  style.green = -4;
+  style.blue = 7;
+  EXPECT_EQ(measureText(style, "Text"), plain);
+  EXPECT_EQ(measureText(styleOf(kHelvetica, 1e30), "Text"),
+            measureText(styleOf(kHelvetica, 32767), "Text"));
+  Canvas canvas(64, 64);
+  EXPECT_EQ(drawText(canvas.cr(), style, nan, 30, "Text"), plain);
+  EXPECT_EQ(drawText(canvas.cr(), style, 5, HUGE_VAL, "Text"), plain);
+  EXPECT_TRUE(canvas.inkBox().empty());
+  EXPECT_EQ(drawText(canvas.cr(), style, 5, 30, "Text"), plain);
+  EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
+  const Canvas::Box box = canvas.inkBox();
+  ASSERT_FALSE(box.empty());
+  bool blueInk = false;  // red 0, green 0, blue 1
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      const auto p = canvas.pixel(x, y);
+      blueInk = blueInk || (p[0] < 40 && p[1] < 40 && p[2] > 215);
+    }
+  }
+  EXPECT_TRUE(blueInk);
 }
 
 // A glyph far larger than the canvas is drawn as a path, clipped to the

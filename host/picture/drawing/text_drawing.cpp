@@ -17,6 +17,10 @@ constexpr double kLargestCachedGlyph = 256;
 // resolution: a point here.
 constexpr double kOutlineWidth = 1;
 
+double colourComponent(double value) {
+  return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0;
+}
+
 double deviceSize(cairo_t* cr, double size) {
   double ax = size, ay = 0, bx = 0, by = size;
   cairo_user_to_device_distance(cr, &ax, &ay);
@@ -49,10 +53,12 @@ void drawOutlined(cairo_t* cr, const TextRun& run, double x, double y, bool shad
 double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
                 std::string_view macRoman) {
   const TextRun run(style, macRoman);
-  if (run.empty()) return run.advance();
+  // A position that is no number would leave the context in an error state.
+  if (run.empty() || !std::isfinite(x) || !std::isfinite(y)) return run.advance();
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_set_source_rgb(cr, style.red, style.green, style.blue);
+  cairo_set_source_rgb(cr, colourComponent(style.red), colourComponent(style.green),
+                       colourComponent(style.blue));
   if (style.face & (kOutline | kShadow)) {
     drawOutlined(cr, run, x, y, style.face & kShadow);
   } else if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE &&

@@ -1,6 +1,7 @@
 #include "host/picture/drawing/text_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "host/picture/drawing/font_table.h"
@@ -24,7 +25,11 @@ double faceExtra(uint8_t face) {
   return extra;
 }
 
+// QuickDraw's sizes and extras are 16-bit; more is no text a picture holds.
+constexpr double kLargestSize = 32767;
+
 int pangoUnits(double points) {
+  if (!std::isfinite(points)) return 0;
   return int(std::clamp(points * PANGO_SCALE, -1e9, 1e9));
 }
 
@@ -65,6 +70,26 @@ bool isCharacterStart(char byte) {
   return (uint8_t(byte) & 0xC0) != 0x80;
 }
 
+// A symbol font's byte codes include U+00AD, which Pango hides as a soft
+// hyphen; the face has a glyph there (an arrow, a circled two), given its
+// place and width here.
+void drawInvisibleCodes(PangoGlyphItem* item, const char* text) {
+  PangoFont* font = item->item->analysis.font;
+  hb_font_t* hbFont = pango_font_get_hb_font(font);
+  PangoGlyphString* glyphs = item->glyphs;
+  for (int i = 0; i < glyphs->num_glyphs; ++i) {
+    PangoGlyphInfo& glyph = glyphs->glyphs[i];
+    if (glyph.glyph != PANGO_GLYPH_EMPTY) continue;
+    const gunichar code = g_utf8_get_char(text + item->item->offset + glyphs->log_clusters[i]);
+    hb_codepoint_t fontGlyph;
+    if (!hb_font_get_nominal_glyph(hbFont, code, &fontGlyph)) continue;
+    PangoRectangle logical;
+    pango_font_get_glyph_extents(font, fontGlyph, nullptr, &logical);
+    glyph.glyph = fontGlyph;
+    glyph.geometry.width = logical.width;
+  }
+}
+
 // Adds each cluster's extra room after its last glyph, where QuickDraw's pen
 // takes it: `characterExtra` per character, `spaceExtra` more per space.
 void respace(PangoGlyphItem* item, const char* text, int characterExtra, int spaceExtra) {
@@ -102,7 +127,7 @@ std::vector<int> characterOffsets(std::string_view text) {
 TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
   const FontChoice font = chooseFont(style.fontNumber, style.fontName);
   text_ = decodeText(font.encoding, macRoman);
-  size_ = style.size > 0 ? style.size : 12;
+  size_ = style.size > 0 ? std::min(style.size, kLargestSize) : 12;  // 0 and NaN: the system size
   if (text_.empty()) return;
 
   const double layoutSize = std::min(size_, kLayoutSizeLimit);
@@ -173,6 +198,7 @@ bool TextRun::shape(PangoContext* context, const PangoFontDescription* font,
     auto* item = static_cast<PangoGlyphItem*>(run->data);
     if (requiredFamily && !isFamily(item->item->analysis.font, requiredFamily)) return false;
     items_.push_back(pango_glyph_item_copy(item));
+    if (requiredFamily) drawInvisibleCodes(items_.back(), text.c_str());
   }
   return true;
 }
