@@ -242,6 +242,10 @@ TEST(FontTableTest, NumbersAndNamesChooseTheirStandIns) {
       {1200, "Gill Sans", "Gill Sans,DejaVu Sans"},
       {1200, "Caf\x8E,Bar", "Caf\xC3\xA9 Bar,DejaVu Sans"},
       {21, "   ", "Nimbus Sans,DejaVu Sans"},
+      {0, " Times ", "Nimbus Roman,DejaVu Serif"},
+      {0, std::string("Palatino\0", 9), "P052,DejaVu Serif"},
+      {0, std::string("\0\0", 2), "DejaVu Sans", TextEncoding::SystemFont},
+      {0, "\x01\r", "DejaVu Sans", TextEncoding::SystemFont},  // no characters: no name
   };
   for (const Case& c : cases) {
     const FontChoice choice = chooseFont(c.number, c.name);

@@ -90,6 +90,10 @@ const ClassicFont* classicFontByName(std::string_view name) {
 }
 
 FontChoice chooseFont(int fontNumber, std::string_view fontName) {
+  // Names come padded with spaces or NULs from some writers.
+  const size_t first = fontName.find_first_not_of(std::string_view(" \0", 2));
+  fontName = first == std::string_view::npos ? std::string_view() : fontName.substr(first);
+  fontName = fontName.substr(0, fontName.find_last_not_of(std::string_view(" \0", 2)) + 1);
   if (!fontName.empty()) {
     if (const ClassicFont* font = classicFontByName(fontName)) {
       return {familyList(*font), font->encoding};

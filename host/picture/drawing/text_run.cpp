@@ -25,7 +25,7 @@ double faceExtra(uint8_t face) {
   return extra;
 }
 
-// QuickDraw's sizes and extras are 16-bit; more is no text a picture holds.
+// QuickDraw's sizes are 16-bit: a larger one is no text a picture holds.
 constexpr double kLargestSize = 32767;
 
 int pangoUnits(double points) {
