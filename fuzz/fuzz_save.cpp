@@ -4,13 +4,27 @@
 #include <cstring>
 
 #include "filter/pictfilter.h"
-#include "fuzz/fuzz_invariant.h"
 #include "filter/row_geometry.h"
+#include "fuzz/fuzz_invariant.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"
 
 namespace {
 
+// The pixels of a row: the bits of `width` pixels at `depth`. The bits past
+// the last pixel of a row are no picture's: the writer may store padding
+// there (a map widened so that every reader agrees on its byte counts).
+bool samePixels(const Bytes& a, const Bytes& b, int32_t width, int32_t depth) {
+  const int64_t bits = int64_t{width} * (depth == 24 ? 24 : depth);
+  const size_t whole = size_t(bits / 8);
+  if (a.size() < whole || b.size() < whole) return false;
+  if (std::memcmp(a.data(), b.data(), whole) != 0) return false;
+  const int rest = int(bits % 8);
+  if (rest == 0) return true;
+  if (a.size() <= whole || b.size() <= whole) return false;
+  const uint8_t mask = uint8_t(0xFF << (8 - rest));
+  return (a[whole] & mask) == (b[whole] & mask);
+}
 
 }  // namespace
 
@@ -34,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rowBytes > 0 && rowBytes <= 1 << 17) {
     for (int32_t y = 0; y < std::max(height, hostHeight); ++y) {
       Bytes row(static_cast<size_t>(rowBytes));
-      for (size_t i = 0; i < row.size(); ++i) row[i] = pixels[(size_t(y) * row.size() + i) % pixelCount];
+      for (size_t i = 0; i < row.size(); ++i)
+        row[i] = pixels[(size_t(y) * row.size() + i) % pixelCount];
       rows.push_back(row);
     }
   }
@@ -69,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(int32_t(loader.rows.size()) == height, "every row comes back");
   for (int32_t y = 0; y < height; ++y) {
     const int32_t index = saver.bitmap.rowOrder == ROW_ORDER_BOTTOM_UP ? height - 1 - y : y;
-    require(loader.rows[size_t(y)] == rows[size_t(index)], "the same rows come back");
+    require(samePixels(loader.rows[size_t(y)], rows[size_t(index)], width, depth),
+            "the same rows come back");
   }
   if (depth != 24) require(loader.bitmap.colorCount == colors, "the colour count comes back");
   return 0;
