@@ -9,7 +9,7 @@
 #include "host/toolkit/pict_signature.h"
 #include "host/toolkit/plugin_module.h"
 
-Q_LOGGING_CATEGORY(pictPlugin, "qt.imageformats.pict")
+Q_LOGGING_CATEGORY(pictPlugin, "pictfilter.qt")
 
 namespace {
 
