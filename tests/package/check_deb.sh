@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # The Debian packages as a user meets them: their control fields, their files
 # unpacked together in a scratch root, pict converting the sample there, and
-# lintian where it is installed.
-# Usage: check_deb.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT
+# lintian where it is installed. With QT_CHECK (the build's tests/toolkits
+# program), the toolkit plugins' packages too, each plugin found in the
+# unpacked root by its toolkit's own discovery: a private loader cache for
+# gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH.
+# Usage: check_deb.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT [QT_CHECK]
 set -euo pipefail
 debs=$(realpath "$1")
 sample=$(realpath "$2")
+qt_check=$([ $# -ge 3 ] && realpath "$3" || true)
+packages=(pict libpictfilter1 libpictfilter-dev)
+if [ -n "$qt_check" ]; then
+  packages+=(gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-for package in pict libpictfilter1 libpictfilter-dev; do
+for package in "${packages[@]}"; do
   deb=$(ls "$debs/${package}_"*_amd64.deb 2>/dev/null | head -1)
   [ -n "$deb" ] || fail "no $package package"
   dpkg-deb -I "$deb" > "$work/$package.control"
@@ -33,9 +41,42 @@ for file in usr/bin/pict usr/lib/libpictfilter.so.1 usr/lib/libpictfilter.so \
   usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright; do
   [ -e "$work/root/$file" ] || fail "$file is not in the packages"
 done
+if [ -n "$qt_check" ]; then
+  if grep -E '^ Depends: .*(gdk-pixbuf|libqt6|python3)' "$work/pict.control"; then
+    fail "pict depends on a toolkit"
+  fi
+  grep -q '^ Depends: libpictfilter1 (= .*libgdk-pixbuf-2.0-0' "$work/gdk-pixbuf-loader-pict.control" \
+    || fail "gdk-pixbuf-loader-pict's dependencies"
+  grep -q '^ Depends: libpictfilter1 (= .*libqt6gui6' "$work/qt6-image-formats-plugin-pict.control" \
+    || fail "qt6-image-formats-plugin-pict's dependencies"
+  grep -q '^ Depends: libpictfilter1 (= .*python3-pil' "$work/python3-pictfilter.control" \
+    || fail "python3-pictfilter's dependencies"
+  loaders=usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders
+  qt_plugins=usr/lib/x86_64-linux-gnu/qt6/plugins
+  python_dir=usr/lib/python3/dist-packages
+  for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/imageformats/libqpict.so" \
+    "$python_dir/pictfilter/pillow.py" "$python_dir/pictfilter/libpictfilter-python.so" \
+    usr/lib/libpictkernel.so.1 usr/share/mime/packages/pictfilter.xml \
+    usr/share/thumbnailers/pict.thumbnailer; do
+    [ -e "$work/root/$file" ] || fail "$file is not in the packages"
+  done
+  (
+    cd "$work"
+    /usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders \
+      "$work/root/$loaders/libpixbufloader-pict.so" > loaders.cache
+    GDK_PIXBUF_MODULE_FILE=$work/loaders.cache gdk-pixbuf-thumbnailer -s 128 "$sample" thumb.png \
+      || fail "the package's gdk-pixbuf loader"
+    QT_PLUGIN_PATH=$work/root/$qt_plugins "$qt_check" info "$sample" | grep -q '^320 x 200,' \
+      || fail "the package's Qt plugin"
+    PYTHONPATH=$work/root/$python_dir /usr/bin/python3 -c 'import sys
+from PIL import Image
+import pictfilter.pillow
+Image.open(sys.argv[1]).load()' "$sample" || fail "the package's Python package"
+  )
+fi
 cd "$work"
 "$work/root/usr/bin/pict" convert "$sample" sample.png || fail "the package's pict"
 "$work/root/usr/bin/pict" convert sample.png again.pict || fail "the package's pict, back"
 "$work/root/usr/bin/pict" info again.pict | grep -q '320 x 200, 8 bits per pixel' \
   || fail "the round trip"
-echo "packages: control fields, contents, lintian and pict: all good"
+echo "packages: control fields, contents, lintian, pict$([ -n "$qt_check" ] && echo " and the toolkit plugins"): all good"
