@@ -36,8 +36,8 @@ class BufferSink : public RowSink {
   BufferSink(const RasterInfo& layout, uint8_t* pixels, size_t size)
       : layout_(layout), pixels_(pixels), size_(size) {}
   bool begin(const RasterInfo& info, std::string* error) override {
-    if (info.model != layout_.model || info.width != layout_.width ||
-        info.height != layout_.height || rowSize(info) * size_t(info.height) > size_) {
+    rows_ = info;
+    if (info.height != layout_.height || rowSize(layout_) * size_t(info.height) > size_) {
       *error = "the picture's rows are not laid out as it was described";
       return false;
     }
@@ -49,7 +49,10 @@ class BufferSink : public RowSink {
       *error = "more rows than the picture is high";
       return false;
     }
-    std::memcpy(pixels_ + next_, row, bytes);
+    if (!rowInLayout(rows_, layout_, row, pixels_ + next_)) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
     next_ += bytes;
     return true;
   }
@@ -57,6 +60,7 @@ class BufferSink : public RowSink {
 
  private:
   RasterInfo layout_;
+  RasterInfo rows_;
   uint8_t* pixels_;
   size_t size_;
   size_t next_ = 0;

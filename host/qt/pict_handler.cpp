@@ -21,43 +21,42 @@ bool loadModule(std::string* error) {
 
 int dotsPerMeter(int dotsPerInch) { return int(std::lround(dotsPerInch / 0.0254)); }
 
-// Rows from the picture library into a QImage of the layout's format.
+// Rows from the picture library into an image of the layout the reader
+// was told.
 class ImageSink : public RowSink {
  public:
-  explicit ImageSink(const PictureResolution& resolution) : resolution_(resolution) {}
+  ImageSink(QImage* image, const RasterInfo& layout) : image_(image), layout_(layout) {}
 
   bool begin(const RasterInfo& info, std::string* error) override {
-    info_ = info;
-    image = QImage(info.width, info.height, imageFormatFor(info));
-    if (image.isNull()) {
-      *error = "not enough memory for a " + std::to_string(info.width) + " x " +
-               std::to_string(info.height) + " picture";
+    rows_ = info;
+    if (info.height != image_->height()) {
+      *error = "the picture's rows are not laid out as it was described";
       return false;
     }
-    if (info.model == ColorModel::Indexed) {
+    if (layout_.model == ColorModel::Indexed) {
       QList<QRgb> colors;
       for (const Rgb& c : info.palette) colors.append(qRgb(c[0], c[1], c[2]));
-      image.setColorTable(colors);
+      image_->setColorTable(colors);
     }
-    image.setDotsPerMeterX(dotsPerMeter(resolution_.horizontal));
-    image.setDotsPerMeterY(dotsPerMeter(resolution_.vertical));
     return true;
   }
   bool writeRow(const uint8_t* row, std::string* error) override {
-    if (next_ >= info_.height) {
+    if (next_ >= image_->height()) {
       *error = "more rows than the picture is high";
       return false;
     }
-    std::memcpy(image.scanLine(next_++), row, rowSize(info_));
+    if (!rowInLayout(rows_, layout_, row, image_->scanLine(next_++))) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
     return true;
   }
   bool finish(std::string*) override { return true; }
 
-  QImage image;
-
  private:
-  PictureResolution resolution_;
-  RasterInfo info_;
+  QImage* image_;
+  RasterInfo layout_;
+  RasterInfo rows_;
   int next_ = 0;
 };
 
@@ -180,11 +179,21 @@ bool PictHandler::prepare() const {
 
 bool PictHandler::read(QImage* image) {
   if (!prepare()) return false;
-  ImageSink sink(picture_.description().resolution);
+  // Within the reader's allocation limit.
+  QImage pixels;
+  if (!allocateImage(QSize(layout_.width, layout_.height), imageFormatFor(layout_), &pixels)) {
+    return fail(QStringLiteral("a %1 x %2 picture is more than may be allocated")
+                    .arg(layout_.width)
+                    .arg(layout_.height));
+  }
+  ImageSink sink(&pixels, layout_);
   std::string error;
   if (!picture_.read(sink, &error)) return fail(QString::fromStdString(error));
+  const PictureResolution& resolution = picture_.description().resolution;
+  pixels.setDotsPerMeterX(dotsPerMeter(resolution.horizontal));
+  pixels.setDotsPerMeterY(dotsPerMeter(resolution.vertical));
   state_ = State::Done;
-  *image = sink.image;
+  *image = pixels;
   return true;
 }
 

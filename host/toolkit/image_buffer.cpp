@@ -35,6 +35,18 @@ bool ImageBufferSource::readRow(uint8_t* row, std::string* error) {
   return true;
 }
 
+bool rowInLayout(const RasterInfo& rows, const RasterInfo& described, const uint8_t* row,
+                 uint8_t* out) {
+  if (rows.width != described.width) return false;
+  if (described.model == ColorModel::Rgb) {
+    expandToRgb(rows, row, out);
+    return true;
+  }
+  if (rows.model != described.model) return false;
+  std::memcpy(out, row, rowSize(rows));
+  return true;
+}
+
 bool indexColors(const ImageBuffer& rgb, ImageBuffer* indexed) {
   ImageBuffer out;
   out.info = rgb.info;

@@ -41,6 +41,12 @@ class ImageBufferSource : public RowSource {
   int next_ = 0;
 };
 
+// A row of `rows` in the layout `described`, which a toolkit was told
+// before the pixels: the same layout, or colour (any row expands to it).
+// False when neither holds.
+bool rowInLayout(const RasterInfo& rows, const RasterInfo& described, const uint8_t* row,
+                 uint8_t* out);
+
 // A colour sample with its alpha composited over the background's sample,
 // as pict composites transparent input.
 inline uint8_t blendOver(unsigned value, unsigned background, unsigned alpha) {

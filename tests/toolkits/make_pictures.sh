@@ -27,8 +27,10 @@ convert -size 37x23 plasma:fractal -seed 7 -depth 8 qt.ppm
 convert qt.ppm -quality 85 qt.jpg
 convert qt.ppm qt-image.png
 convert qt.ppm rgb:qt.rgb
+convert qt.ppm -colorspace Gray -depth 8 qt-gray.jpg
 "$make_quicktime" quicktime-jpeg.pict 37 23 jpeg:24:0:0:37:23:qt.jpg
 "$make_quicktime" quicktime-png.pict 37 23 png:24:0:0:37:23:qt-image.png
+"$make_quicktime" quicktime-gray.pict 37 23 jpeg:40:0:0:37:23:qt-gray.jpg
 "$make_quicktime" quicktime-raw16.pict 37 23 "raw :16:0:0:37:23:qt.rgb"
 "$make_quicktime" quicktime-bare.pict 37 23 --no-preamble jpeg:24:0:0:37:23:qt.jpg
 # Without the preamble.
