@@ -4,9 +4,11 @@
 # lintian where it is installed. With QT_CHECK (the build's tests/toolkits
 # program), the toolkit plugins' packages too, each plugin found in the
 # unpacked root by its toolkit's own discovery: a private loader cache for
-# gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH.
+# gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH; then all of them on a fresh
+# Debian 12 where one can be made (check_fresh_debian.sh).
 # Usage: check_deb.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT [QT_CHECK]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 debs=$(realpath "$1")
 sample=$(realpath "$2")
 qt_check=$([ $# -ge 3 ] && realpath "$3" || true)
@@ -79,4 +81,8 @@ cd "$work"
 "$work/root/usr/bin/pict" convert sample.png again.pict || fail "the package's pict, back"
 "$work/root/usr/bin/pict" info again.pict | grep -q '320 x 200, 8 bits per pixel' \
   || fail "the round trip"
+if [ -n "$qt_check" ]; then
+  bash "$here/check_fresh_debian.sh" "$debs" "$sample" "$qt_check" \
+    || fail "the packages on a fresh Debian 12"
+fi
 echo "packages: control fields, contents, lintian, pict$([ -n "$qt_check" ] && echo " and the toolkit plugins"): all good"
