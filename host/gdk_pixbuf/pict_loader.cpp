@@ -73,7 +73,8 @@ class PixbufSink : public RowSink {
       *error = "more rows than the picture is high";
       return false;
     }
-    guchar* out = gdk_pixbuf_get_pixels(pixbuf_) + size_t(next_) * size_t(gdk_pixbuf_get_rowstride(pixbuf_));
+    guchar* out =
+        gdk_pixbuf_get_pixels(pixbuf_) + size_t(next_) * size_t(gdk_pixbuf_get_rowstride(pixbuf_));
     expandToRgb(info_, row, out);
     ++next_;
     if (next_ - told_ >= kRowsPerUpdate) tell();
@@ -146,10 +147,10 @@ gboolean stopLoad(gpointer data, GError** error) {
   }
   PixbufSink sink(*context, description.resolution);
   if (picture.read(sink, &message)) return TRUE;
-  g_set_error_literal(error, GDK_PIXBUF_ERROR,
-                      sink.outOfMemory ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY
-                                       : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
-                      message.c_str());
+  g_set_error_literal(
+      error, GDK_PIXBUF_ERROR,
+      sink.outOfMemory ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
+      message.c_str());
   return FALSE;
 }
 
@@ -217,7 +218,9 @@ gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pi
 // Signatures: the version opcode and version number at 10 (no preamble) or
 // 522 (after the 512-byte preamble). A mask of 'x' takes any byte, 'z' a
 // zero byte, ' ' the byte in the prefix.
-std::string anyBytes(int count) { return std::string(size_t(count), 'x'); }
+std::string anyBytes(int count) {
+  return std::string(size_t(count), 'x');
+}
 
 GdkPixbufModulePattern* signatures() {
   static const std::string v2Bare = anyBytes(10) + std::string("z\x11\x02\xff", 4);

@@ -82,8 +82,10 @@ int32_t modelCode(ColorModel model) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(
-    const char* path, PictfilterLayout* layout, char* error, size_t errorSize) {
+__attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(const char* path,
+                                                                          PictfilterLayout* layout,
+                                                                          char* error,
+                                                                          size_t errorSize) {
   std::string message;
   if (!loadModule(&message)) return failWith(message, error, errorSize), nullptr;
   auto opened = std::make_unique<PictfilterPicture>();

@@ -20,12 +20,12 @@ typedef struct PictfilterLayout {
   int32_t width;
   int32_t height;
   int32_t model;
-  int32_t paletteSize;   /* PICTFILTER_INDEXED: colours in `palette` */
-  uint8_t palette[768];  /* red, green, blue of each */
+  int32_t paletteSize;  /* PICTFILTER_INDEXED: colours in `palette` */
+  uint8_t palette[768]; /* red, green, blue of each */
   int32_t dpiX;
   int32_t dpiY;
   int32_t bitsPerPixel;
-  int32_t quickTime;     /* 1 for a QuickTime-compressed picture */
+  int32_t quickTime; /* 1 for a QuickTime-compressed picture */
   char compression[64];
 } PictfilterLayout;
 

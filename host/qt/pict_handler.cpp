@@ -19,7 +19,9 @@ bool loadModule(std::string* error) {
                              error);
 }
 
-int dotsPerMeter(int dotsPerInch) { return int(std::lround(dotsPerInch / 0.0254)); }
+int dotsPerMeter(int dotsPerInch) {
+  return int(std::lround(dotsPerInch / 0.0254));
+}
 
 // Rows from the picture library into an image of the layout the reader
 // was told.
@@ -76,9 +78,10 @@ ImageBuffer bufferOf(const QImage& source) {
       buffer.info.model = ColorModel::Indexed;
       for (const QRgb c : image.colorTable()) {
         const unsigned alpha = unsigned(qAlpha(c));
-        buffer.info.palette.push_back({blendOver(unsigned(qRed(c)), kToolkitBackground[0], alpha),
-                                       blendOver(unsigned(qGreen(c)), kToolkitBackground[1], alpha),
-                                       blendOver(unsigned(qBlue(c)), kToolkitBackground[2], alpha)});
+        buffer.info.palette.push_back(
+            {blendOver(unsigned(qRed(c)), kToolkitBackground[0], alpha),
+             blendOver(unsigned(qGreen(c)), kToolkitBackground[1], alpha),
+             blendOver(unsigned(qBlue(c)), kToolkitBackground[2], alpha)});
       }
       break;
     }

@@ -24,7 +24,9 @@ bool ImageBufferSink::writeRow(const uint8_t* row, std::string* error) {
   return true;
 }
 
-bool ImageBufferSink::finish(std::string*) { return true; }
+bool ImageBufferSink::finish(std::string*) {
+  return true;
+}
 
 bool ImageBufferSource::readRow(uint8_t* row, std::string* error) {
   if (next_ >= image_.info.height) {

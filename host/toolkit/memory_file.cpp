@@ -35,7 +35,9 @@ bool MemoryFile::append(const void* data, size_t size, std::string* error) {
   return true;
 }
 
-std::string MemoryFile::path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+std::string MemoryFile::path() const {
+  return "/proc/self/fd/" + std::to_string(fd_);
+}
 
 int64_t MemoryFile::size() const {
   struct stat status {};

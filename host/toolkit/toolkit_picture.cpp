@@ -51,9 +51,9 @@ bool ToolkitPicture::read(RowSink& sink, std::string* error) {
 }
 
 bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error) {
-  const bool eightBits = (image.info.model == ColorModel::Indexed &&
-                          image.info.palette.size() <= 256) ||
-                         image.info.model == ColorModel::Gray;
+  const bool eightBits =
+      (image.info.model == ColorModel::Indexed && image.info.palette.size() <= 256) ||
+      image.info.model == ColorModel::Gray;
   ImageBufferSource source(image);
   const EncodeResult encoded = encodePict(source, eightBits ? 8 : 24, path);
   if (encoded.result == FLT_OK) return true;

@@ -102,9 +102,8 @@ int same(const char* a, const char* b) {
     std::printf("%s in increments: %s\n", a, error != nullptr ? error->message : "no pixbuf");
     return 1;
   }
-  return samePixels(first.p, second.p, a) && samePixels(increments.p, second.p, "increments")
-             ? 0
-             : 1;
+  return samePixels(first.p, second.p, a) && samePixels(increments.p, second.p, "increments") ? 0
+                                                                                              : 1;
 }
 
 int refuse(const char* path) {
@@ -171,8 +170,8 @@ int type(const char* path) {
   std::vector<guchar> bytes;
   if (!readFile(path, &bytes)) return 1;
   gboolean uncertain = FALSE;
-  gchar* guessed = g_content_type_guess(nullptr, bytes.data(), std::min<gsize>(bytes.size(), 4096),
-                                        &uncertain);
+  gchar* guessed =
+      g_content_type_guess(nullptr, bytes.data(), std::min<gsize>(bytes.size(), 4096), &uncertain);
   gchar* mime = g_content_type_get_mime_type(guessed);
   std::printf("%s\n", mime);
   g_free(mime);

@@ -27,7 +27,9 @@ void keepMessages(QtMsgType, const QMessageLogContext&, const QString& message) 
   logged += message + "\n";
 }
 
-QImage rgbOf(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
+QImage rgbOf(const QImage& image) {
+  return image.convertToFormat(QImage::Format_RGB888);
+}
 
 bool samePixels(const QImage& a, const QImage& b, const char* what) {
   const QImage pa = rgbOf(a), pb = rgbOf(b);
@@ -77,7 +79,7 @@ int same(const QString& a, const QString& b) {
     return 1;
   }
   return samePixels(first, second, qPrintable(a)) && samePixels(third, second, "by content") ? 0
-                                                                                               : 1;
+                                                                                             : 1;
 }
 
 int refuse(const QString& path) {
@@ -94,7 +96,8 @@ int refuse(const QString& path) {
 int save(const QString& in, const QString& out, const QString& form) {
   QImage image(in);
   if (image.isNull()) return 1;
-  if (form == "indexed") image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+  if (form == "indexed")
+    image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
   if (form == "rgb") image = image.convertToFormat(QImage::Format_RGB32);
   QImageWriter writer(out, "pict");
   if (!writer.write(image)) {
