@@ -34,6 +34,10 @@ done 3< refused.txt
 check "the resolution is the pixbuf's x-dpi and y-dpi" \
   bash -c "'$pixbuf_check' info scan-300dpi.pict | grep -qx '.* 300 x 300 dpi'"
 
+check "gdk_pixbuf_get_file_info tells the format and size" \
+  prints "pict 320 x 200" "$pixbuf_check" fileinfo sample.pict
+check "... of a QuickTime picture too" prints "pict 37 x 23" "$pixbuf_check" fileinfo quicktime-jpeg.pict
+
 # By content alone, as a loader with no name chooses its module.
 for name in sample bare-sample record-version1-bitmap bare-version1 quicktime-bare; do
   cp "$name.pict" "unnamed-$name"

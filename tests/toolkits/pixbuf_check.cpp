@@ -5,6 +5,8 @@
 //   pixbuf_check refuse FILE    loading fails; prints the GError's message
 //   pixbuf_check save IN OUT    IN saved as OUT in the format "pict"
 //   pixbuf_check info FILE      width, height, x-dpi and y-dpi
+//   pixbuf_check fileinfo FILE  the format and size gdk_pixbuf_get_file_info
+//                               gives (the loader is asked for the size only)
 //   pixbuf_check formats        the formats gdk-pixbuf knows, one a line
 //   pixbuf_check type FILE      the content type guessed from FILE's bytes
 //                               alone, as the loader chooses a module
@@ -154,6 +156,19 @@ int info(const char* path) {
   return 0;
 }
 
+int fileInfo(const char* path) {
+  int width = 0, height = 0;
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path, &width, &height);
+  if (format == nullptr) {
+    std::printf("%s: no format\n", path);
+    return 1;
+  }
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  std::printf("%s %d x %d\n", name, width, height);
+  g_free(name);
+  return 0;
+}
+
 int formats() {
   GSList* list = gdk_pixbuf_get_formats();
   for (GSList* f = list; f != nullptr; f = f->next) {
@@ -187,8 +202,9 @@ int main(int argc, char** argv) {
   if (command == "refuse" && argc == 3) return refuse(argv[2]);
   if (command == "save" && argc == 4) return save(argv[2], argv[3]);
   if (command == "info" && argc == 3) return info(argv[2]);
+  if (command == "fileinfo" && argc == 3) return fileInfo(argv[2]);
   if (command == "formats") return formats();
   if (command == "type" && argc == 3) return type(argv[2]);
-  std::fprintf(stderr, "usage: pixbuf_check same|refuse|save|info|formats|type ...\n");
+  std::fprintf(stderr, "usage: pixbuf_check same|refuse|save|info|fileinfo|formats|type ...\n");
   return 2;
 }
