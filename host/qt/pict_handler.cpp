@@ -148,7 +148,7 @@ bool PictHandler::canRead() const {
   if (state_ == State::Failed || state_ == State::Done) return false;
   if (state_ == State::Described) return true;
   if (!canRead(device())) return false;
-  const_cast<PictHandler*>(this)->setFormat("pict");
+  setFormat("pict");
   return true;
 }
 

@@ -46,6 +46,10 @@ done
 check "Pillow saves to a .pct name" "$pillow_check" save rgb.png saved.pct
 check "... a PICT" "$pict" info saved.pct
 
+for format in tif png gif; do
+  check "a PICT opened by Pillow saves as .$format" "$pillow_check" save sample.pict "sample-out.$format"
+done
+
 for format in png jpg gif bmp tif ppm; do convert rgb.png "other.$format"; done
 check "the other formats still open as themselves" \
   "$pillow_check" others other.png other.jpg other.gif other.bmp other.tif other.ppm

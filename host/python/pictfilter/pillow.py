@@ -53,6 +53,9 @@ class _MemoryFile:
             os.close(self.fd)
             self.fd = -1
 
+    def __del__(self):
+        self.close()
+
 
 class PictImageFile(ImageFile.ImageFile):
     format = FORMAT
@@ -81,7 +84,6 @@ class PictImageFile(ImageFile.ImageFile):
         palette = layout.palette_bytes()
         self._size = (layout.width, layout.height)
         self.info["dpi"] = (layout.dpi_x, layout.dpi_y)
-        self.info["compression"] = layout.compression.decode("ascii", "replace")
         if layout.model == _native.RGB:
             self.mode, self._rawmode = "RGB", "RGB"
         elif layout.model == _native.GRAY:
