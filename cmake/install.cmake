@@ -3,10 +3,11 @@
 # man page, the bash completion and the documents.
 #
 # Install components are the Debian packages (cmake/package.cmake): pict
-# (the command), libpictfilter1 (the module, and the kernel library the
-# toolkit plugins give it), libpictfilter-dev (what host developers build
-# with), and one package per toolkit plugin: gdk_pixbuf, qt and python
-# (installed where each plugin is declared, host/<toolkit>/). Files only the packages hold (compressed man
+# (the command), libpictfilter1 (the module), libpictfilter-dev (what host
+# developers build with), and with the toolkit plugins libpictkernel1 (the
+# kernel library they give the module) and one package per plugin:
+# gdk_pixbuf, qt and python (installed where each plugin is declared,
+# host/<toolkit>/). Files only the packages hold (compressed man
 # page, per-package copyright and changelog) are left out of a plain
 # install; files only a plain install holds are in the component "tree".
 include(GNUInstallDirs)
@@ -22,7 +23,7 @@ if(TARGET pict)
 endif()
 # Only the toolkit plugins link the kernel library: no development link.
 if(TARGET pictkernel)
-  install(TARGETS pictkernel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+  install(TARGETS pictkernel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kernel
     NAMELINK_SKIP)
 endif()
 
@@ -75,8 +76,8 @@ install(FILES ${PICT_PACKAGE_FILES}/pict.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR
   COMPONENT runtime EXCLUDE_FROM_ALL)
 set(PICT_PACKAGES runtime:pict library:libpictfilter1 development:libpictfilter-dev)
 if(PICT_TOOLKIT_PLUGINS)
-  list(APPEND PICT_PACKAGES gdk_pixbuf:gdk-pixbuf-loader-pict qt:qt6-image-formats-plugin-pict
-    python:python3-pictfilter)
+  list(APPEND PICT_PACKAGES kernel:libpictkernel1 gdk_pixbuf:gdk-pixbuf-loader-pict
+    qt:qt6-image-formats-plugin-pict python:python3-pictfilter)
 endif()
 foreach(package IN LISTS PICT_PACKAGES)
   string(REPLACE ":" ";" parts ${package})
@@ -85,7 +86,11 @@ foreach(package IN LISTS PICT_PACKAGES)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PICT_PACKAGE_FILES}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-foreach(package IN ITEMS development:libpictfilter-dev library:libpictfilter1)
+set(PICT_OVERRIDDEN development:libpictfilter-dev library:libpictfilter1)
+if(PICT_TOOLKIT_PLUGINS)
+  list(APPEND PICT_OVERRIDDEN kernel:libpictkernel1)
+endif()
+foreach(package IN LISTS PICT_OVERRIDDEN)
   string(REPLACE ":" ";" parts ${package})
   list(GET parts 0 component)
   list(GET parts 1 name)

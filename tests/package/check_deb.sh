@@ -14,7 +14,7 @@ sample=$(realpath "$2")
 qt_check=$([ $# -ge 3 ] && realpath "$3" || true)
 packages=(pict libpictfilter1 libpictfilter-dev)
 if [ -n "$qt_check" ]; then
-  packages+=(gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
+  packages+=(libpictkernel1 gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,12 +47,20 @@ if [ -n "$qt_check" ]; then
   if grep -E '^ Depends: .*(gdk-pixbuf|libqt6|python3)' "$work/pict.control"; then
     fail "pict depends on a toolkit"
   fi
-  grep -q '^ Depends: libpictfilter1 (= .*libgdk-pixbuf-2.0-0' "$work/gdk-pixbuf-loader-pict.control" \
-    || fail "gdk-pixbuf-loader-pict's dependencies"
-  grep -q '^ Depends: libpictfilter1 (= .*libqt6gui6' "$work/qt6-image-formats-plugin-pict.control" \
-    || fail "qt6-image-formats-plugin-pict's dependencies"
-  grep -q '^ Depends: libpictfilter1 (= .*python3-pil' "$work/python3-pictfilter.control" \
-    || fail "python3-pictfilter's dependencies"
+  dpkg-deb -c "$debs"/libpictfilter1_*_amd64.deb | grep -q libpictkernel \
+    && fail "libpictfilter1 holds the kernel library"
+  grep -q '^ Depends: libc6' "$work/libpictkernel1.control" || fail "libpictkernel1's dependencies"
+  # depends_on PACKAGE NAME...: the package depends on each of the names.
+  depends_on() {
+    local line
+    line=$(grep '^ Depends: ' "$work/$1.control")
+    for name in "${@:2}"; do
+      [[ "$line" == *" $name"[\ ,]* || "$line" == *" $name" ]] || fail "$1 does not depend on $name"
+    done
+  }
+  depends_on gdk-pixbuf-loader-pict libpictfilter1 libpictkernel1 libgdk-pixbuf-2.0-0 shared-mime-info
+  depends_on qt6-image-formats-plugin-pict libpictfilter1 libpictkernel1 libqt6gui6
+  depends_on python3-pictfilter libpictfilter1 libpictkernel1 python3 python3-pil
   loaders=usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders
   qt_plugins=usr/lib/x86_64-linux-gnu/qt6/plugins
   python_dir=usr/lib/python3/dist-packages
