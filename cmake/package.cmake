@@ -83,6 +83,10 @@ PICT (QuickDraw) pictures, through the PICT filter module.")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
   set(CPACK_COMPONENT_PYTHON_DEPENDS library kernel)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-pil")
+  # Compiled modules made on installation and removed with the package.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_SOURCE_DIR}/doc/debian/python3-pictfilter/postinst
+      ${PROJECT_SOURCE_DIR}/doc/debian/python3-pictfilter/prerm)
   set(CPACK_COMPONENT_PYTHON_DESCRIPTION "PICT pictures for Python's Pillow
 The package pictfilter: importing pictfilter.pillow registers the format
 PICT with Pillow, so that Image.open reads PICT (QuickDraw) pictures and
