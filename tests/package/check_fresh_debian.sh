@@ -22,6 +22,8 @@ cp "$debs"/*.deb "$qt_check" "$work/check/"
 cp "$sample" "$work/check/photo.pict"
 tail -c +513 "$sample" > "$work/check/bare-photo"
 
+# The hooks' "$1" is mmdebstrap's, the new system's root.
+# shellcheck disable=SC2016
 # Each step in the new system, with an empty environment. apt-get installs
 # recommended packages, as Debian's does by default (the thumbnailer is one).
 in_system() { printf 'chroot "$1" /usr/bin/env -i /bin/sh -ec %q' "cd /check && $1"; }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154
 # Sourced by the toolkit tests, in their scratch directory: pictures of every
 # kind pict reads, each NAME.pict with NAME.png from `pict convert`, listed
 # in $readable; pictures pict refuses, with its message, in refused.txt

@@ -9,7 +9,8 @@ set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
 source_dir=$(realpath "$3")
-export PYTHONPATH=$(realpath "$4")
+PYTHONPATH=$(realpath "$4")
+export PYTHONPATH
 source "$source_dir/tests/cli/checks.sh"
 source "$source_dir/tests/toolkits/make_pictures.sh"
 # Debian's Python, whose Pillow this is, whatever python3 comes first on PATH.

@@ -12,7 +12,7 @@ plugin_dir=$(realpath "$4")
 qt_check=$(realpath "$5")
 source "$source_dir/tests/cli/checks.sh"
 source "$source_dir/tests/toolkits/make_pictures.sh"
-export QT_PLUGIN_PATH=$plugin_dir QT_QPA_PLATFORM=offscreen
+export QT_PLUGIN_PATH=$plugin_dir
 
 "$qt_check" formats > formats.txt
 for line in "read pict" "read pct" "read pic" "write pict" "mime image/x-pict"; do
