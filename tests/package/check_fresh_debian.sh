@@ -6,6 +6,8 @@
 # compiled Python modules follow installation and removal. Needs root, mmdebstrap and a
 # Debian mirror; says so and stops (successfully) where they are missing.
 # Usage: check_fresh_debian.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT QT_CHECK [MIRROR]
+# The hooks' "$1" is mmdebstrap's: the new system's root.
+# shellcheck disable=SC2016
 set -euo pipefail
 debs=$(realpath "$1")
 sample=$(realpath "$2")
@@ -22,8 +24,6 @@ cp "$debs"/*.deb "$qt_check" "$work/check/"
 cp "$sample" "$work/check/photo.pict"
 tail -c +513 "$sample" > "$work/check/bare-photo"
 
-# The hooks' "$1" is mmdebstrap's, the new system's root.
-# shellcheck disable=SC2016
 # Each step in the new system, with an empty environment. apt-get installs
 # recommended packages, as Debian's does by default (the thumbnailer is one).
 in_system() { printf 'chroot "$1" /usr/bin/env -i /bin/sh -ec %q' "cd /check && $1"; }
