@@ -11,7 +11,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 debs=$(realpath "$1")
 sample=$(realpath "$2")
-qt_check=$([ $# -ge 3 ] && realpath "$3" || true)
+qt_check=
+if [ $# -ge 3 ]; then qt_check=$(realpath "$3"); fi
 packages=(pict libpictfilter1 libpictfilter-dev)
 if [ -n "$qt_check" ]; then
   packages+=(libpictkernel1 gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
