@@ -3,8 +3,11 @@
 # man page, the bash completion and the documents.
 #
 # Install components are the Debian packages (cmake/package.cmake): pict
-# (the command), libpictfilter1 (the module) and libpictfilter-dev (what
-# host developers build with). Files only the packages hold (compressed man
+# (the command), libpictfilter1 (the module), libpictfilter-dev (what host
+# developers build with), and with the toolkit plugins libpictkernel1 (the
+# kernel library they give the module) and one package per plugin:
+# gdk_pixbuf, qt and python (installed where each plugin is declared,
+# host/<toolkit>/). Files only the packages hold (compressed man
 # page, per-package copyright and changelog) are left out of a plain
 # install; files only a plain install holds are in the component "tree".
 include(GNUInstallDirs)
@@ -17,6 +20,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/pictfilter/pictfilter.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pictfilter COMPONENT development)
 if(TARGET pict)
   install(TARGETS pict RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
+# Only the toolkit plugins link the kernel library: no development link.
+if(TARGET pictkernel)
+  install(TARGETS pictkernel LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kernel
+    NAMELINK_SKIP)
 endif()
 
 # CMake: find_package(pictfilter) gives pictfilter::pictfilter.
@@ -66,14 +74,23 @@ add_custom_target(package_files ALL DEPENDS ${PICT_PACKAGE_FILES}/pict.1.gz
   ${PICT_PACKAGE_FILES}/changelog.gz)
 install(FILES ${PICT_PACKAGE_FILES}/pict.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT runtime EXCLUDE_FROM_ALL)
-foreach(package IN ITEMS runtime:pict library:libpictfilter1 development:libpictfilter-dev)
+set(PICT_PACKAGES runtime:pict library:libpictfilter1 development:libpictfilter-dev)
+if(PICT_TOOLKIT_PLUGINS)
+  list(APPEND PICT_PACKAGES kernel:libpictkernel1 gdk_pixbuf:gdk-pixbuf-loader-pict
+    qt:qt6-image-formats-plugin-pict python:python3-pictfilter)
+endif()
+foreach(package IN LISTS PICT_PACKAGES)
   string(REPLACE ":" ";" parts ${package})
   list(GET parts 0 component)
   list(GET parts 1 name)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PICT_PACKAGE_FILES}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-foreach(package IN ITEMS development:libpictfilter-dev library:libpictfilter1)
+set(PICT_OVERRIDDEN development:libpictfilter-dev library:libpictfilter1)
+if(PICT_TOOLKIT_PLUGINS)
+  list(APPEND PICT_OVERRIDDEN kernel:libpictkernel1)
+endif()
+foreach(package IN LISTS PICT_OVERRIDDEN)
   string(REPLACE ":" ";" parts ${package})
   list(GET parts 0 component)
   list(GET parts 1 name)

@@ -1,6 +1,8 @@
 # The Debian packages, one per install component: pict (the command),
-# libpictfilter1 (the module) and libpictfilter-dev (header, pkg-config and
-# CMake files). Dependencies are computed from the binaries (dpkg-shlibdeps)
+# libpictfilter1 (the module), libpictfilter-dev (header, pkg-config and
+# CMake files), libpictkernel1 (the kernel library of the toolkit plugins)
+# and a package per toolkit plugin, so that neither GTK's nor Qt's
+# libraries become dependencies of pict. Dependencies are computed from the binaries (dpkg-shlibdeps)
 # and between the packages; the library's shlibs and its ldconfig trigger
 # are declared.
 set(CPACK_GENERATOR DEB)
@@ -40,4 +42,54 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "PICT filter module: files for host developers
 The public header pictfilter/pictfilter.h, and the pkg-config and CMake
 packages (pictfilter::pictfilter) for hosts that link the module.")
+if(PICT_TOOLKIT_PLUGINS)
+  list(APPEND CPACK_COMPONENTS_ALL kernel gdk_pixbuf qt python)
+  # The plugins link libpictkernel, which dpkg-shlibdeps finds in the
+  # kernel package's staging tree; the dependency on that package is
+  # declared between the components.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      ${CMAKE_BINARY_DIR}/_CPack_Packages/Linux/DEB/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-Linux/kernel${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+
+  set(CPACK_DEBIAN_KERNEL_PACKAGE_NAME libpictkernel1)
+  set(CPACK_DEBIAN_KERNEL_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_KERNEL_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_SOURCE_DIR}/doc/debian/triggers ${PROJECT_SOURCE_DIR}/doc/debian/postinst
+      ${PROJECT_SOURCE_DIR}/doc/debian/postrm)
+  set(CPACK_COMPONENT_KERNEL_DESCRIPTION "PICT filter module: kernel services for toolkit plugins
+The host kernel services (files and memory) that the PICT filter module
+calls, as a shared library that the gdk-pixbuf, Qt and Python plugins make
+visible to the module they load.")
+
+  # gdk-pixbuf's own package refreshes its loader cache by a trigger on the
+  # loader directory, and shared-mime-info its database by one on
+  # share/mime/packages: no maintainer scripts.
+  set(CPACK_DEBIAN_GDK_PIXBUF_PACKAGE_NAME gdk-pixbuf-loader-pict)
+  set(CPACK_COMPONENT_GDK_PIXBUF_DEPENDS library kernel)
+  set(CPACK_DEBIAN_GDK_PIXBUF_PACKAGE_DEPENDS "shared-mime-info")
+  set(CPACK_DEBIAN_GDK_PIXBUF_PACKAGE_RECOMMENDS "libgdk-pixbuf2.0-bin")
+  set(CPACK_COMPONENT_GDK_PIXBUF_DESCRIPTION "PICT loader for gdk-pixbuf
+Lets every program that opens images through gdk-pixbuf (image viewers,
+file managers' thumbnails, GTK programs) read and save PICT (QuickDraw)
+pictures, through the PICT filter module. Includes the shared-MIME entry
+that recognises PICT headers and a thumbnailer entry.")
+
+  set(CPACK_DEBIAN_QT_PACKAGE_NAME qt6-image-formats-plugin-pict)
+  set(CPACK_COMPONENT_QT_DEPENDS library kernel)
+  set(CPACK_COMPONENT_QT_DESCRIPTION "PICT image-format plugin for Qt 6
+Lets every Qt 6 program (QImage, QImageReader, QImageWriter) read and write
+PICT (QuickDraw) pictures, through the PICT filter module.")
+
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-pictfilter)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_COMPONENT_PYTHON_DEPENDS library kernel)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3, python3-pil")
+  # Compiled modules made on installation and removed with the package.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+      ${PROJECT_SOURCE_DIR}/doc/debian/python3-pictfilter/postinst
+      ${PROJECT_SOURCE_DIR}/doc/debian/python3-pictfilter/prerm)
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "PICT pictures for Python's Pillow
+The package pictfilter: importing pictfilter.pillow registers the format
+PICT with Pillow, so that Image.open reads PICT (QuickDraw) pictures and
+Image.save writes them, through the PICT filter module.")
+endif()
 include(CPack)

@@ -11,7 +11,10 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32
   imagemagick graphicsmagick netpbm
+  libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin shared-mime-info qt6-base-dev python3 python3-pil
   jq parallel python3-yaml
+  # a minimal Debian 12 for the packages' fresh-install check
+  mmdebstrap
   # a one-node Slurm cluster for the archive recipe's test (slurm-wlm would bring a hundred more)
   slurmctld slurmd slurm-client munge
 )

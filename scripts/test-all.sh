@@ -31,7 +31,7 @@ build_and_test build -DCMAKE_BUILD_TYPE=Release -DPICT_WIN32_BUILD="$PWD/build/w
 echo "== packages: the Debian package and the kit for Windows hosts"
 rm -f build/*.deb
 (cd build && cpack -G DEB >/dev/null)
-bash tests/package/check_deb.sh build samples/sample.pict
+bash tests/package/check_deb.sh build samples/sample.pict build/bin/qt_check
 bash tests/package/check_win32_kit.sh build/win32/pictfilter-*-win32.zip build/win32/bin/pictfilter.dll
 
 echo "== address and undefined-behaviour sanitizers"

@@ -3,9 +3,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <vector>
-
 namespace {
 
 std::filesystem::path executableDirectory(const std::string& argv0) {
@@ -21,9 +18,13 @@ bool FilterLibrary::open(const std::string& executablePath, std::string* error) 
   // Only the module installed with this executable is loaded: no search
   // path, no setting from the environment.
   const std::filesystem::path directory = executableDirectory(executablePath);
-  const std::vector<std::filesystem::path> candidates = {
-      directory / PICT_MODULE_DIR / PICT_MODULE_NAME, directory / "../lib" / PICT_MODULE_NAME,
-      directory / PICT_MODULE_NAME};
+  return openFirst({directory / PICT_MODULE_DIR / PICT_MODULE_NAME,
+                    directory / "../lib" / PICT_MODULE_NAME, directory / PICT_MODULE_NAME},
+                   error);
+}
+
+bool FilterLibrary::openFirst(const std::vector<std::filesystem::path>& candidates,
+                              std::string* error) {
   std::string tried;
   for (const auto& candidate : candidates) {
     if (!std::filesystem::exists(candidate)) {

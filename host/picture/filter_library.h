@@ -2,7 +2,9 @@
 // entry points.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "filter/pictfilter.h"
 
@@ -15,6 +17,9 @@ class FilterLibrary {
   // Loads the module installed beside the executable; false with a message
   // in `error` when it cannot.
   bool open(const std::string& executablePath, std::string* error);
+  // Loads the first of `candidates` that exists (a plugin's own choice of
+  // places); false with a message naming those looked for when none does.
+  bool openFirst(const std::vector<std::filesystem::path>& candidates, std::string* error);
 
   InfoEntry info = nullptr;
   LoadEntry load = nullptr;

@@ -2,12 +2,18 @@
 # Installs the build into a scratch prefix and uses it as its users would:
 # the example host built with find_package(pictfilter) and with pkg-config
 # and run on the sample, the installed pict run from another directory, the
-# man page rendered and in step with --help.
+# man page rendered and in step with --help; and, when the toolkit plugins
+# are built, each found by its toolkit's own discovery only (a private
+# loader cache for gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH) and reading the
+# sample, with the build tree out of reach.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR SAMPLE_PICT
+#          [GDK_PIXBUF_LOADER_DIR QT_PLUGIN_DIR PYTHON_DIR QT_CHECK QUERY_LOADERS]
+#        (the plugin directories relative to the prefix)
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 sample=$(realpath "$3")
+plugins=$([ $# -ge 8 ] && echo yes || echo no)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -53,6 +59,30 @@ mv "$build/lib" "$build/lib.away"
 trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXIT
 (cd "$work/elsewhere" && "$prefix/bin/pict" info "$sample" >/dev/null) \
   || fail "installed pict needs the build tree"
+if [ "$plugins" = yes ]; then
+  loaders=$prefix/$4 qt_plugins=$prefix/$5 python_dir=$prefix/$6 qt_check=$7 query_loaders=$8
+  for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/libqpict.so" \
+    "$python_dir/pictfilter/pillow.py" "$python_dir/pictfilter/libpictfilter-python.so" \
+    "$prefix/lib/libpictkernel.so.1" "$prefix/share/mime/packages/pictfilter.xml" \
+    "$prefix/share/thumbnailers/pict.thumbnailer"; do
+    [ -e "$file" ] || fail "${file#"$prefix/"} is not installed"
+  done
+  cd "$work/elsewhere"
+  "$query_loaders" "$loaders/libpixbufloader-pict.so" > loaders.cache
+  GDK_PIXBUF_MODULE_FILE=$PWD/loaders.cache gdk-pixbuf-thumbnailer -s 64 "$sample" thumb.png \
+    || fail "the installed gdk-pixbuf loader"
+  [ -s thumb.png ] || fail "no thumbnail"
+  QT_PLUGIN_PATH=$(dirname "$qt_plugins") "$qt_check" info "$sample" | grep -q '^320 x 200,' \
+    || fail "the installed Qt plugin"
+  PYTHONPATH=$python_dir /usr/bin/python3 -c 'import sys
+from PIL import Image
+import pictfilter.pillow
+im = Image.open(sys.argv[1])
+im.load()
+assert im.size == (320, 200) and im.mode == "P", (im.size, im.mode)' "$sample" \
+    || fail "the installed Python package"
+  cd - >/dev/null
+fi
 mv "$build/lib.away" "$build/lib"
 
 # The man page renders and names every option --help names.
@@ -62,4 +92,5 @@ grep -q 'pict - read, write and convert PICT' "$work/man.txt" || fail "man page 
 for option in $("$prefix/bin/pict" --help | sed "/^examples:/,\$d" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
   grep -q -- "$option" "$work/man.txt" || fail "the man page lacks $option"
 done
-echo "installed tree, example host (find_package and pkg-config), pict and man page: all good"
+echo "installed tree, example host (find_package and pkg-config), pict, man page" \
+  "$([ "$plugins" = yes ] && echo "and the toolkit plugins"): all good"

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # The Debian packages as a user meets them: their control fields, their files
 # unpacked together in a scratch root, pict converting the sample there, and
-# lintian where it is installed.
-# Usage: check_deb.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT
+# lintian where it is installed. With QT_CHECK (the build's tests/toolkits
+# program), the toolkit plugins' packages too, each plugin found in the
+# unpacked root by its toolkit's own discovery: a private loader cache for
+# gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH; then all of them on a fresh
+# Debian 12 where one can be made (check_fresh_debian.sh).
+# Usage: check_deb.sh DIRECTORY_OF_THE_DEBS SAMPLE_PICT [QT_CHECK]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 debs=$(realpath "$1")
 sample=$(realpath "$2")
+qt_check=
+if [ $# -ge 3 ]; then qt_check=$(realpath "$3"); fi
+packages=(pict libpictfilter1 libpictfilter-dev)
+if [ -n "$qt_check" ]; then
+  packages+=(libpictkernel1 gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
-for package in pict libpictfilter1 libpictfilter-dev; do
+for package in "${packages[@]}"; do
   deb=$(ls "$debs/${package}_"*_amd64.deb 2>/dev/null | head -1)
   [ -n "$deb" ] || fail "no $package package"
   dpkg-deb -I "$deb" > "$work/$package.control"
@@ -33,9 +44,54 @@ for file in usr/bin/pict usr/lib/libpictfilter.so.1 usr/lib/libpictfilter.so \
   usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright; do
   [ -e "$work/root/$file" ] || fail "$file is not in the packages"
 done
+if [ -n "$qt_check" ]; then
+  if grep -E '^ Depends: .*(gdk-pixbuf|libqt6|python3)' "$work/pict.control"; then
+    fail "pict depends on a toolkit"
+  fi
+  dpkg-deb -c "$debs"/libpictfilter1_*_amd64.deb | grep -q libpictkernel \
+    && fail "libpictfilter1 holds the kernel library"
+  grep -q '^ Depends: libc6' "$work/libpictkernel1.control" || fail "libpictkernel1's dependencies"
+  # depends_on PACKAGE NAME...: the package depends on each of the names.
+  depends_on() {
+    local line
+    line=$(grep '^ Depends: ' "$work/$1.control")
+    for name in "${@:2}"; do
+      [[ "$line" == *" $name"[\ ,]* || "$line" == *" $name" ]] || fail "$1 does not depend on $name"
+    done
+  }
+  depends_on gdk-pixbuf-loader-pict libpictfilter1 libpictkernel1 libgdk-pixbuf-2.0-0 shared-mime-info
+  depends_on qt6-image-formats-plugin-pict libpictfilter1 libpictkernel1 libqt6gui6
+  depends_on python3-pictfilter libpictfilter1 libpictkernel1 python3 python3-pil
+  loaders=usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders
+  qt_plugins=usr/lib/x86_64-linux-gnu/qt6/plugins
+  python_dir=usr/lib/python3/dist-packages
+  for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/imageformats/libqpict.so" \
+    "$python_dir/pictfilter/pillow.py" "$python_dir/pictfilter/libpictfilter-python.so" \
+    usr/lib/libpictkernel.so.1 usr/share/mime/packages/pictfilter.xml \
+    usr/share/thumbnailers/pict.thumbnailer; do
+    [ -e "$work/root/$file" ] || fail "$file is not in the packages"
+  done
+  (
+    cd "$work"
+    /usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders \
+      "$work/root/$loaders/libpixbufloader-pict.so" > loaders.cache
+    GDK_PIXBUF_MODULE_FILE=$work/loaders.cache gdk-pixbuf-thumbnailer -s 128 "$sample" thumb.png \
+      || fail "the package's gdk-pixbuf loader"
+    QT_PLUGIN_PATH=$work/root/$qt_plugins "$qt_check" info "$sample" | grep -q '^320 x 200,' \
+      || fail "the package's Qt plugin"
+    PYTHONPATH=$work/root/$python_dir /usr/bin/python3 -c 'import sys
+from PIL import Image
+import pictfilter.pillow
+Image.open(sys.argv[1]).load()' "$sample" || fail "the package's Python package"
+  )
+fi
 cd "$work"
 "$work/root/usr/bin/pict" convert "$sample" sample.png || fail "the package's pict"
 "$work/root/usr/bin/pict" convert sample.png again.pict || fail "the package's pict, back"
 "$work/root/usr/bin/pict" info again.pict | grep -q '320 x 200, 8 bits per pixel' \
   || fail "the round trip"
-echo "packages: control fields, contents, lintian and pict: all good"
+if [ -n "$qt_check" ]; then
+  bash "$here/check_fresh_debian.sh" "$debs" "$sample" "$qt_check" \
+    || fail "the packages on a fresh Debian 12"
+fi
+echo "packages: control fields, contents, lintian, pict$([ -n "$qt_check" ] && echo " and the toolkit plugins"): all good"

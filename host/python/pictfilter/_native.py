@@ -1,0 +1,119 @@
+"""The picture library through ctypes: libpictfilter-python.so, installed
+beside this file, opens, describes, reads and saves pictures by path."""
+
+import ctypes
+import os
+import threading
+
+INDEXED, GRAY, RGB = 0, 1, 2
+
+# Bytes that say a file may be a PICT: the version opcode and number of a
+# version-1 (11 01) or version-2 (00 11 02 FF) header, at 10 or after the
+# 512-byte preamble at 522.
+SIGNATURE_BYTES = 526
+
+
+class PictureError(OSError):
+    """A picture the library refuses, with the library's message."""
+
+
+class Layout(ctypes.Structure):
+    _fields_ = [
+        ("width", ctypes.c_int32),
+        ("height", ctypes.c_int32),
+        ("model", ctypes.c_int32),
+        ("palette_size", ctypes.c_int32),
+        ("palette", ctypes.c_uint8 * 768),
+        ("dpi_x", ctypes.c_int32),
+        ("dpi_y", ctypes.c_int32),
+        ("bits_per_pixel", ctypes.c_int32),
+        ("quick_time", ctypes.c_int32),
+        ("compression", ctypes.c_char * 64),
+    ]
+
+    def row_bytes(self):
+        return self.width * (3 if self.model == RGB else 1)
+
+    def palette_bytes(self):
+        return bytes(self.palette[: 3 * self.palette_size])
+
+
+_library = None
+_library_lock = threading.Lock()
+
+
+def library():
+    global _library
+    with _library_lock:
+        if _library is None:
+            path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "libpictfilter-python.so")
+            lib = ctypes.CDLL(path)
+            error = ctypes.c_char_p
+            size = ctypes.c_size_t
+            lib.pictfilter_open.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout), error, size]
+            lib.pictfilter_open.restype = ctypes.c_void_p
+            lib.pictfilter_read.argtypes = [ctypes.c_void_p, ctypes.c_void_p, size, error, size]
+            lib.pictfilter_read.restype = ctypes.c_int
+            lib.pictfilter_close.argtypes = [ctypes.c_void_p]
+            lib.pictfilter_close.restype = None
+            lib.pictfilter_save.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout),
+                                            ctypes.c_char_p, size, error, size]
+            lib.pictfilter_save.restype = ctypes.c_int
+            _library = lib
+    return _library
+
+
+def has_signature(start):
+    for at in (10, 522):
+        if start[at:at + 4] == b"\x00\x11\x02\xff" or start[at:at + 2] == b"\x11\x01":
+            return True
+    return False
+
+
+def _message(buffer):
+    return buffer.value.decode("utf-8", "replace")
+
+
+class Picture:
+    """A picture opened by path: its layout at once, its pixels on read()."""
+
+    def __init__(self, path):
+        self.layout = Layout()
+        error = ctypes.create_string_buffer(512)
+        self._handle = library().pictfilter_open(os.fsencode(path), ctypes.byref(self.layout),
+                                                 error, len(error))
+        if not self._handle:
+            raise PictureError(_message(error))
+
+    def read(self):
+        """Every row, top first, as bytes in the layout's model."""
+        size = self.layout.row_bytes() * self.layout.height
+        pixels = ctypes.create_string_buffer(size)
+        error = ctypes.create_string_buffer(512)
+        ok = library().pictfilter_read(self._handle, pixels, size, error, len(error))
+        self.close()
+        if not ok:
+            raise PictureError(_message(error))
+        return pixels.raw
+
+    def close(self):
+        if self._handle:
+            library().pictfilter_close(self._handle)
+            self._handle = None
+
+    def __del__(self):
+        self.close()
+
+
+def save(path, width, height, model, pixels, palette=b""):
+    """Saves rows of `model` (with `palette`, red, green, blue a colour, for
+    INDEXED) as a PICT at `path`."""
+    layout = Layout()
+    layout.width, layout.height, layout.model = width, height, model
+    layout.palette_size = len(palette) // 3
+    ctypes.memmove(layout.palette, palette, min(len(palette), 768))
+    error = ctypes.create_string_buffer(512)
+    if not library().pictfilter_save(os.fsencode(path), ctypes.byref(layout), pixels,
+                                     len(pixels), error, len(error)):
+        raise PictureError(_message(error))

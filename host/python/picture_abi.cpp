@@ -1,0 +1,157 @@
+#include "host/python/picture_abi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/toolkit/plugin_module.h"
+#include "host/toolkit/toolkit_picture.h"
+
+struct PictfilterPicture {
+  ToolkitPicture picture;
+  RasterInfo layout;
+};
+
+namespace {
+
+bool loadModule(std::string* error) {
+  return loadModuleForPlugin({reinterpret_cast<const void*>(&loadModule),
+                              {PICT_PLUGIN_TO_LIBDIR, PICT_PLUGIN_TO_BUILD_LIBDIR}},
+                             error);
+}
+
+int failWith(const std::string& message, char* error, size_t errorSize) {
+  if (error != nullptr && errorSize > 0) {
+    const size_t n = std::min(message.size(), errorSize - 1);
+    std::memcpy(error, message.data(), n);
+    error[n] = '\0';
+  }
+  return 0;
+}
+
+// Rows straight into the caller's buffer.
+class BufferSink : public RowSink {
+ public:
+  BufferSink(const RasterInfo& layout, uint8_t* pixels, size_t size)
+      : layout_(layout), pixels_(pixels), size_(size) {}
+  bool begin(const RasterInfo& info, std::string* error) override {
+    rows_ = info;
+    if (info.height != layout_.height || rowSize(layout_) * size_t(info.height) > size_) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    return true;
+  }
+  bool writeRow(const uint8_t* row, std::string* error) override {
+    const size_t bytes = rowSize(layout_);
+    if (next_ + bytes > size_) {
+      *error = "more rows than the picture is high";
+      return false;
+    }
+    if (!rowInLayout(rows_, layout_, row, pixels_ + next_)) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    next_ += bytes;
+    return true;
+  }
+  bool finish(std::string*) override { return true; }
+
+ private:
+  RasterInfo layout_;
+  RasterInfo rows_;
+  uint8_t* pixels_;
+  size_t size_;
+  size_t next_ = 0;
+};
+
+int32_t modelCode(ColorModel model) {
+  switch (model) {
+    case ColorModel::Indexed:
+      return PICTFILTER_INDEXED;
+    case ColorModel::Gray:
+      return PICTFILTER_GRAY;
+    case ColorModel::Rgb:
+      break;
+  }
+  return PICTFILTER_RGB;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(const char* path,
+                                                                          PictfilterLayout* layout,
+                                                                          char* error,
+                                                                          size_t errorSize) {
+  std::string message;
+  if (!loadModule(&message)) return failWith(message, error, errorSize), nullptr;
+  auto opened = std::make_unique<PictfilterPicture>();
+  if (!opened->picture.open(path, &message) || !opened->picture.layout(&opened->layout, &message)) {
+    return failWith(message, error, errorSize), nullptr;
+  }
+  const PictureDescription& description = opened->picture.description();
+  *layout = PictfilterLayout{};
+  layout->width = opened->layout.width;
+  layout->height = opened->layout.height;
+  layout->model = modelCode(opened->layout.model);
+  layout->paletteSize = int32_t(std::min<size_t>(opened->layout.palette.size(), 256));
+  for (int32_t i = 0; i < layout->paletteSize; ++i) {
+    std::memcpy(layout->palette + 3 * i, opened->layout.palette[size_t(i)].data(), 3);
+  }
+  layout->dpiX = description.resolution.horizontal;
+  layout->dpiY = description.resolution.vertical;
+  layout->bitsPerPixel = description.bitsPerPixel;
+  layout->quickTime = description.kind == PictureKind::QuickTime ? 1 : 0;
+  std::strncpy(layout->compression, description.compression.c_str(),
+               sizeof layout->compression - 1);
+  return opened.release();
+}
+
+__attribute__((visibility("default"))) int pictfilter_read(PictfilterPicture* picture,
+                                                           uint8_t* pixels, size_t size,
+                                                           char* error, size_t errorSize) {
+  BufferSink sink(picture->layout, pixels, size);
+  std::string message;
+  if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
+  return 1;
+}
+
+__attribute__((visibility("default"))) void pictfilter_close(PictfilterPicture* picture) {
+  delete picture;
+}
+
+__attribute__((visibility("default"))) int pictfilter_save(const char* path,
+                                                           const PictfilterLayout* layout,
+                                                           const uint8_t* pixels, size_t size,
+                                                           char* error, size_t errorSize) {
+  std::string message;
+  if (!loadModule(&message)) return failWith(message, error, errorSize);
+  ImageBuffer image;
+  image.info.width = layout->width;
+  image.info.height = layout->height;
+  image.info.model = layout->model == PICTFILTER_INDEXED ? ColorModel::Indexed
+                     : layout->model == PICTFILTER_GRAY  ? ColorModel::Gray
+                                                         : ColorModel::Rgb;
+  if (image.info.model == ColorModel::Indexed) {
+    const int32_t colors = std::clamp(layout->paletteSize, 0, 256);
+    for (int32_t i = 0; i < colors; ++i) {
+      const uint8_t* c = layout->palette + 3 * i;
+      image.info.palette.push_back({c[0], c[1], c[2]});
+    }
+  }
+  if (layout->width <= 0 || layout->height <= 0 ||
+      rowSize(image.info) * size_t(layout->height) != size) {
+    return failWith("the pixels do not fill the image", error, errorSize);
+  }
+  image.pixels.assign(pixels, pixels + size);
+  if (image.info.model == ColorModel::Indexed) {
+    const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
+    if (image.info.palette.size() <= highest) image.info.palette.resize(size_t(highest) + 1);
+  }
+  if (!saveToolkitImage(image, path, &message)) return failWith(message, error, errorSize);
+  return 1;
+}
+}

@@ -1,0 +1,62 @@
+#include "host/toolkit/toolkit_picture.h"
+
+#include "host/picture/messages.h"
+#include "host/picture/pict_encoder.h"
+
+namespace {
+
+// Takes the layout from the read's first call and stops the read there.
+class LayoutSink : public RowSink {
+ public:
+  explicit LayoutSink(RasterInfo* out) : out_(out) {}
+  bool begin(const RasterInfo& info, std::string* error) override {
+    *out_ = info;
+    seen = true;
+    *error = "stopped after the layout";
+    return false;
+  }
+  bool writeRow(const uint8_t*, std::string*) override { return false; }
+  bool finish(std::string*) override { return false; }
+  bool seen = false;
+
+ private:
+  RasterInfo* out_;
+};
+
+}  // namespace
+
+bool ToolkitPicture::open(const std::string& path, std::string* error) {
+  path_ = path;
+  return picture_.open(path, error) && picture_.describe(&description_, error);
+}
+
+bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
+  *out = RasterInfo{};
+  out->width = description_.width;
+  out->height = description_.height;
+  out->model = ColorModel::Rgb;
+  if (description_.kind != PictureKind::Pixels || description_.bitsPerPixel > 8) return true;
+  // A picture of its own, so that the read proper starts afresh.
+  Picture first;
+  LayoutSink sink(out);
+  std::string stopped;
+  if (first.open(path_, error) && first.read(sink, kToolkitBackground, &stopped)) return true;
+  if (sink.seen) return true;
+  if (error->empty()) *error = stopped;
+  return false;
+}
+
+bool ToolkitPicture::read(RowSink& sink, std::string* error) {
+  return picture_.read(sink, kToolkitBackground, error);
+}
+
+bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error) {
+  const bool eightBits =
+      (image.info.model == ColorModel::Indexed && image.info.palette.size() <= 256) ||
+      image.info.model == ColorModel::Gray;
+  ImageBufferSource source(image);
+  const EncodeResult encoded = encodePict(source, eightBits ? 8 : 24, path);
+  if (encoded.result == FLT_OK) return true;
+  *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
+  return false;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The gdk-pixbuf loader in gdk-pixbuf itself, found through a private loader
+# cache: every kind of picture pict reads gives pict's pixels (whole, in
+# increments, and by content with the shared-MIME entry), pict's refusals
+# come back as GErrors with its message, saves read back in pict, the
+# thumbnailer makes thumbnails, the format list names pict.
+# Usage: gdk_pixbuf_test.sh PICT MAKE_QUICKTIME_PICT SOURCE_DIR LOADER PIXBUF_CHECK QUERY_LOADERS
+set -uo pipefail
+pict=$(realpath "$1")
+make_quicktime=$(realpath "$2")
+source_dir=$(realpath "$3")
+loader=$(realpath "$4")
+pixbuf_check=$(realpath "$5")
+query_loaders=$6
+source "$source_dir/tests/cli/checks.sh"
+source "$source_dir/tests/toolkits/make_pictures.sh"
+
+"$query_loaders" "$loader" > loaders.cache
+export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
+# The shared-MIME entry, in a data directory of its own before the system's.
+mkdir -p share/mime/packages
+cp "$source_dir/host/gdk_pixbuf/pict-mime.xml" share/mime/packages/pictfilter.xml
+update-mime-database share/mime
+export XDG_DATA_DIRS=$work/share:/usr/share XDG_DATA_HOME=$work/no-home
+
+check "gdk-pixbuf lists pict as writable" bash -c "'$pixbuf_check' formats | grep -qx 'pict writable'"
+for name in "${readable[@]}"; do
+  check "gdk-pixbuf reads $name as pict does" "$pixbuf_check" same "$name.pict" "$name.png"
+done
+while IFS=$'\t' read -r -u 3 picture message; do
+  check "gdk-pixbuf refuses $picture with pict's message" \
+    prints "$message" "$pixbuf_check" refuse "$picture"
+done 3< refused.txt
+check "the resolution is the pixbuf's x-dpi and y-dpi" \
+  bash -c "'$pixbuf_check' info scan-300dpi.pict | grep -qx '.* 300 x 300 dpi'"
+
+check "gdk_pixbuf_get_file_info tells the format and size" \
+  prints "pict 320 x 200" "$pixbuf_check" fileinfo sample.pict
+check "... of a QuickTime picture too" prints "pict 37 x 23" "$pixbuf_check" fileinfo quicktime-jpeg.pict
+
+# By content alone, as a loader with no name chooses its module.
+for name in sample bare-sample record-version1-bitmap bare-version1 quicktime-bare; do
+  cp "$name.pict" "unnamed-$name"
+  check "$name is image/x-pict by its bytes" \
+    bash -c "'$pixbuf_check' type 'unnamed-$name' | grep -qx image/x-pict"
+done
+check "a PNG is still a PNG" bash -c "'$pixbuf_check' type rgb.png | grep -qx image/png"
+
+# Saved by gdk-pixbuf, read back by pict: 8 bits with a palette up to 256
+# colours, else 24.
+for name in "${save_sources[@]}"; do
+  depth=8
+  [ "$name" = rgb ] && depth=24
+  check "gdk-pixbuf saves $name" "$pixbuf_check" save "$name.png" "saved-$name.pict"
+  check "... at $depth bits" bash -c "'$pict' info saved-$name.pict | grep -q ', $depth bits per pixel'"
+  check "... with its pixels" bash -c "'$pict' convert saved-$name.pict saved-$name.png &&
+    '$pixbuf_check' same saved-$name.png $name.png"
+done
+convert rgb.png -alpha set -channel A -fx 'i/w' alpha.png
+check "alpha is composited over white" bash -c "'$pixbuf_check' save alpha.png saved-alpha.pict &&
+  '$pict' convert saved-alpha.pict saved-alpha.png && '$pict' convert alpha.png alpha-white.png &&
+  '$pixbuf_check' same saved-alpha.png alpha-white.png"
+
+# The thumbnailer, as file managers run it.
+check "gdk-pixbuf-thumbnailer makes a PICT thumbnail" gdk-pixbuf-thumbnailer -s 128 sample.pict thumb.png
+check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb.png | grep -q '^128 x 80,'"
+check "... and of a version-1 picture without preamble or name" \
+  gdk-pixbuf-thumbnailer -s 32 unnamed-bare-version1 thumb-v1.png
+check "the thumbnailer entry names image/x-pict" \
+  grep -qx 'MimeType=image/x-pict;image/pict;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
+finish "gdk-pixbuf loader"

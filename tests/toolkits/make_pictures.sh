@@ -1,0 +1,64 @@
+# shellcheck shell=bash disable=SC2034,SC2154
+# Sourced by the toolkit tests, in their scratch directory: pictures of every
+# kind pict reads, each NAME.pict with NAME.png from `pict convert`, listed
+# in $readable; pictures pict refuses, with its message, in refused.txt
+# ("NAME.pict<TAB>message"); images to save from in $save_sources.
+# Needs $pict, $make_quicktime, $source_dir.
+convert -size 61x17 plasma:fractal -seed 1 rgb.png 2>/dev/null || convert -size 61x17 gradient:red-blue rgb.png
+convert rgb.png -colors 2 -type Palette pal2.png
+convert rgb.png -colors 16 -type Palette pal16.png
+convert rgb.png -colors 200 -type Palette pal256.png
+convert rgb.png -colorspace Gray -depth 8 gray.png
+for name in pal2 pal16 pal256 gray rgb; do "$pict" convert "$name.png" "module-$name.pict"; done
+convert rgb.png -alpha set -channel A -evaluate set 100% PICT:magick-32.pict
+convert rgb.png -type TrueColor PICT:magick-24.pict
+convert rgb.png -colors 50 -type Palette PICT:magick-8.pict
+cp "$source_dir/samples/sample.pict" sample.pict
+cp "$source_dir/tests/fixtures/scan-300dpi.pict" scan-300dpi.pict
+for fixture in "$source_dir"/tests/fixtures/earlier_writer/*.pict; do
+  cp "$fixture" "earlier-$(basename "$fixture")"
+done
+# The pixel-data records of the fuzzer's seeds (each with three option
+# bytes after it): version 1, regions, 16 and 32 bits, scaled, tiled.
+for seed in "$source_dir"/fuzz/corpus/fuzz_load/record-*; do
+  head -c -3 "$seed" > "$(basename "$seed").pict"
+done
+# QuickTime images.
+convert -size 37x23 plasma:fractal -seed 7 -depth 8 qt.ppm
+convert qt.ppm -quality 85 qt.jpg
+convert qt.ppm qt-image.png
+convert qt.ppm rgb:qt.rgb
+convert qt.ppm -colorspace Gray -depth 8 qt-gray.jpg
+"$make_quicktime" quicktime-jpeg.pict 37 23 jpeg:24:0:0:37:23:qt.jpg
+"$make_quicktime" quicktime-png.pict 37 23 png:24:0:0:37:23:qt-image.png
+"$make_quicktime" quicktime-gray.pict 37 23 jpeg:40:0:0:37:23:qt-gray.jpg
+"$make_quicktime" quicktime-raw16.pict 37 23 "raw :16:0:0:37:23:qt.rgb"
+"$make_quicktime" quicktime-bare.pict 37 23 --no-preamble jpeg:24:0:0:37:23:qt.jpg
+# Without the preamble.
+tail -c +513 sample.pict > bare-sample.pict
+tail -c +513 module-rgb.pict > bare-rgb.pict
+tail -c +513 record-version1-bitmap.pict > bare-version1.pict
+# Refused: cut short in the pixel data, and a QuickTime image of a codec
+# no one has.
+head -c 2000 sample.pict > damaged-cut.pict
+"$make_quicktime" quicktime-unknown.pict 37 23 "zzzz:24:0:0:37:23:qt.rgb"
+
+readable=()
+: > refused.txt
+for picture in *.pict; do
+  name=${picture%.pict}
+  if "$pict" convert --force "$picture" "$name.png" 2> err.txt; then
+    readable+=("$name")
+  else
+    printf '%s\t%s\n' "$picture" "$(sed -n "s/^pict: [^:]*: //p" err.txt | head -1)" >> refused.txt
+  fi
+done
+save_sources=(pal16 pal256 gray rgb)
+
+# prints TEXT COMMAND...: the command succeeds and its output holds TEXT.
+prints() {
+  local text=$1
+  shift
+  "$@" > out.txt || { echo "  failed: $*"; cat out.txt; return 1; }
+  grep -qF -- "$text" out.txt || { echo "  the output of $* lacks '$text':"; cat out.txt; return 1; }
+}

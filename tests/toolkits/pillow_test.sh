@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# pictfilter.pillow in Debian's Pillow (Debian's own python3), found through
+# PYTHONPATH: every kind of picture pict reads gives pict's pixels (by name
+# and from memory), size, mode and dpi known before the pixels, pict's
+# refusals an OSError with its message, saves read back in pict, the other
+# formats still open as themselves.
+# Usage: pillow_test.sh PICT MAKE_QUICKTIME_PICT SOURCE_DIR PACKAGE_PARENT_DIR
+set -uo pipefail
+pict=$(realpath "$1")
+make_quicktime=$(realpath "$2")
+source_dir=$(realpath "$3")
+PYTHONPATH=$(realpath "$4")
+export PYTHONPATH
+source "$source_dir/tests/cli/checks.sh"
+source "$source_dir/tests/toolkits/make_pictures.sh"
+# Debian's Python, whose Pillow this is, whatever python3 comes first on PATH.
+printf '#!/bin/sh\nexec /usr/bin/python3 %s "$@"\n' "$source_dir/tests/toolkits/pillow_check.py" \
+  > pillow_check
+chmod +x pillow_check
+pillow_check=$work/pillow_check
+
+"$pillow_check" formats > formats.txt
+check "Pillow opens PICT" grep -qx "open PICT" formats.txt
+check "Pillow saves PICT" grep -qx "save PICT" formats.txt
+for name in "${readable[@]}"; do
+  check "Pillow reads $name as pict does" "$pillow_check" same "$name.pict" "$name.png"
+done
+while IFS=$'\t' read -r -u 3 picture message; do
+  check "Pillow refuses $picture with pict's message" \
+    prints "$message" "$pillow_check" refuse "$picture"
+done 3< refused.txt
+for case in "scan-300dpi:P, 300 x 300" "module-pal16:P, 72 x 72" "module-gray:L, 72 x 72" \
+  "record-version1-bitmap:1, 72 x 72" "module-rgb:RGB, 72 x 72" "quicktime-jpeg:RGB, 72 x 72"; do
+  name=${case%%:*}
+  check "Pillow tells $name's mode and dpi" \
+    bash -c "'$pillow_check' info $name.pict | grep -q ', ${case#*:} dpi'"
+done
+
+for name in "${save_sources[@]}" pal2; do
+  depth=8
+  [ "$name" = rgb ] && depth=24
+  check "Pillow saves $name" "$pillow_check" save "$name.png" "saved-$name.pict"
+  check "... at $depth bits" bash -c "'$pict' info saved-$name.pict | grep -q ', $depth bits per pixel'"
+  check "... with its pixels" bash -c "'$pict' convert saved-$name.pict saved-$name.png &&
+    '$pillow_check' same saved-$name.png $name.png"
+done
+check "Pillow saves to a .pct name" "$pillow_check" save rgb.png saved.pct
+check "... a PICT" "$pict" info saved.pct
+
+for format in tif png gif; do
+  check "a PICT opened by Pillow saves as .$format" "$pillow_check" save sample.pict "sample-out.$format"
+done
+
+for format in png jpg gif bmp tif ppm; do convert rgb.png "other.$format"; done
+check "the other formats still open as themselves" \
+  "$pillow_check" others other.png other.jpg other.gif other.bmp other.tif other.ppm
+finish "Pillow plugin"

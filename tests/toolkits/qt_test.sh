@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Qt image plugin in Qt itself, found through QT_PLUGIN_PATH: every kind
+# of picture pict reads gives pict's pixels (by name and by content), size
+# and format known before the pixels, pict's refusals a null image with
+# pict's message logged, writes read back in pict, the format lists name it.
+# Usage: qt_test.sh PICT MAKE_QUICKTIME_PICT SOURCE_DIR PLUGIN_DIR QT_CHECK
+set -uo pipefail
+pict=$(realpath "$1")
+make_quicktime=$(realpath "$2")
+source_dir=$(realpath "$3")
+plugin_dir=$(realpath "$4")
+qt_check=$(realpath "$5")
+source "$source_dir/tests/cli/checks.sh"
+source "$source_dir/tests/toolkits/make_pictures.sh"
+export QT_PLUGIN_PATH=$plugin_dir
+
+"$qt_check" formats > formats.txt
+for line in "read pict" "read pct" "read pic" "write pict" "mime image/x-pict"; do
+  check "Qt lists '$line'" grep -qx "$line" formats.txt
+done
+for name in "${readable[@]}"; do
+  check "Qt reads $name as pict does" "$qt_check" same "$name.pict" "$name.png"
+done
+cp sample.pict sample.pct
+check "Qt reads a .pct" "$qt_check" same sample.pct sample.png
+while IFS=$'\t' read -r -u 3 picture message; do
+  check "Qt refuses $picture with pict's message" \
+    prints "$message" "$qt_check" refuse "$picture"
+done 3< refused.txt
+check "the resolution is the image's dots per metre" \
+  bash -c "'$qt_check' info scan-300dpi.pict | grep -q ' 300 x 300 dpi'"
+check "an indexed picture is an indexed image" \
+  bash -c "'$qt_check' info module-pal16.pict | grep -q 'format $(printf %d 3),'"
+
+# Written by Qt, read back by pict: 8 bits from an indexed or grey image,
+# else 24.
+for name in "${save_sources[@]}"; do
+  for form in rgb indexed as-read; do
+    depth=8
+    [ "$form" = rgb ] && depth=24
+    [ "$form" = as-read ] && [ "$name" = rgb ] && depth=24
+    [ "$form" = indexed ] && [ "$name" = rgb ] && continue
+    out=saved-$name-$form
+    check "Qt writes $name ($form)" "$qt_check" save "$name.png" "$out.pict" "$form"
+    check "... at $depth bits" bash -c "'$pict' info $out.pict | grep -q ', $depth bits per pixel'"
+    check "... with its pixels" bash -c "'$pict' convert $out.pict $out.png &&
+      '$qt_check' same $out.png $name.png"
+  done
+done
+finish "Qt plugin"
