@@ -3,7 +3,9 @@
 # picture, whole process, side by side in one run: decode (PICT to PPM) at
 # 24 and 8 bits, of full-width bands and of tiles, PICT to PNG and PNG to
 # PICT at 24 and 8 bits (with the output sizes), and encode from PPM; once
-# on all cores and once on 2 (taskset -c 0,1).
+# on all cores and once on 2 (taskset -c 0,1). Then drawings: 10,000
+# operations at 72 dpi and the 435 x 264 sample at 300 dpi, pict alone (no
+# other tool draws them).
 # Prints the median of RUNS runs, the peak memory and the ratios.
 #
 # Usage: bench/compare.sh [RUNS] [WIDTHxHEIGHT]   (after a build: build/bin/pict)
@@ -98,3 +100,13 @@ echo "== 2 cores (taskset -c 0,1)"
 pin=(taskset -c 0,1)
 table
 echo "copying the 24-bit file: $(measure cp photo24.pict copy.pict | cut -d' ' -f1) s" >&2
+
+make_drawing=$root/build/bin/make_sample_drawing
+if [ -x "$make_drawing" ]; then
+  "$make_drawing" many.pict --operations 10000
+  "$make_drawing" sample-drawing.pict
+  echo "== drawings (whole process: seconds, peak MiB)"
+  echo "10,000 operations at 72 dpi to PPM: $(measure "$pict" convert many.pict out.ppm)"
+  echo "435 x 264 drawing at 300 dpi to PPM: $(measure "$pict" convert --dpi 300 sample-drawing.pict out.ppm)"
+  echo "435 x 264 drawing to PDF:            $(measure "$pict" convert sample-drawing.pict out.pdf)"
+fi

@@ -26,8 +26,7 @@ bool readPlacement(OpcodeStream& stream, PixelRecord* record) {
 }
 
 // ctSeed and ctFlags mean nothing to the load: entries are taken in file
-// order, and each entry's value field is ignored. Of each 16-bit component
-// the high byte is kept, without rounding.
+// order, and each entry's value field is ignored.
 int32_t readColorTable(OpcodeStream& stream, ColorMode mode, ColorList* colors) {
   stream.skip(16);    // planeBytes, pmTable, pmReserved, ctSeed
   uint8_t header[4];  // ctFlags, ctSize
@@ -41,7 +40,7 @@ int32_t readColorTable(OpcodeStream& stream, ColorMode mode, ColorList* colors) 
     for (uint32_t i = 0; i < kept; ++i) {
       uint8_t entry[kColorSpecSize];
       if (!stream.read(entry, kColorSpecSize)) return FLT_ERR_FORMAT;
-      colors->entries[i] = {entry[2], entry[4], entry[6]};
+      colors->entries[i] = colorFromSpec(entry);
     }
     colors->count = static_cast<int32_t>(kept);
     passOver = entries - kept;

@@ -74,3 +74,18 @@ bool readRecordRow(RowReader& reader, const RowForm& form, uint8_t* scratch, uin
   if (form.stored) return readStoredRow(reader, form, scratch, row);
   return readPackedRow(reader, form.unpackedBytes, scratch, row);
 }
+
+bool passOverRecordRow(RowReader& reader, const RowForm& form) {
+  if (form.stored) {
+    const auto stored = static_cast<uint32_t>(form.storedBytes);
+    if (reader.peek(stored) == nullptr) return false;
+    reader.skip(stored);
+    return true;
+  }
+  uint32_t count;
+  if (!readByteCount(reader, form.unpackedBytes, &count) || reader.peek(count) == nullptr) {
+    return false;
+  }
+  reader.skip(count);
+  return true;
+}

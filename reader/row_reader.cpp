@@ -10,6 +10,8 @@ void RowReader::fill(int32_t readBufferSize) {
 }
 
 void RowReader::refill() {
+  // Bytes in memory are all there is: the reader stays at their end.
+  if (inMemory_) return;
   load(static_cast<int32_t>(fillLevel_));
 }
 

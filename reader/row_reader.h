@@ -11,6 +11,10 @@
 class RowReader {
  public:
   RowReader(int32_t handle, uint8_t* readBuffer) : handle_(handle), readBuffer_(readBuffer) {}
+  // A reader over bytes already in memory, for a host that holds the whole
+  // picture: it hands out those bytes and never reads the file.
+  RowReader(const uint8_t* bytes, uint32_t count)
+      : handle_(-1), readBuffer_(const_cast<uint8_t*>(bytes)), fillLevel_(count), inMemory_(true) {}
 
   // The fill at the start of a band.
   void fill(int32_t readBufferSize);
@@ -43,6 +47,9 @@ class RowReader {
   // position as kernelSeek reports it.
   int32_t resynchronize();
 
+  // For a reader over memory: the bytes handed out so far.
+  uint32_t handedOut() const { return position_; }
+
  private:
   void refill();
   void load(int32_t count);
@@ -51,4 +58,5 @@ class RowReader {
   uint8_t* readBuffer_;
   uint32_t position_ = 0;
   uint32_t fillLevel_ = 0;
+  bool inMemory_ = false;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the module and the command-line host, shows what the sample
-# picture holds and converts it to PNG (build/sample.png).
+# pictures hold and converts them to PNG (build/sample.png and
+# build/sample-drawing.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-dependencies.sh
@@ -8,4 +9,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)"
 ./build/bin/pict info samples/sample.pict
 ./build/bin/pict convert --force samples/sample.pict build/sample.png
-echo "wrote build/sample.png"
+./build/bin/pict info samples/sample-drawing.pict
+./build/bin/pict convert --force samples/sample-drawing.pict build/sample-drawing.png
+echo "wrote build/sample.png and build/sample-drawing.png"

@@ -34,6 +34,10 @@ const char* formatName(Format format) {
       return "BMP";
     case Format::Tiff:
       return "TIFF";
+    case Format::Svg:
+      return "SVG";
+    case Format::Pdf:
+      return "PDF";
   }
   return "?";
 }
@@ -56,6 +60,10 @@ const char* formatExtension(Format format) {
       return ".bmp";
     case Format::Tiff:
       return ".tif";
+    case Format::Svg:
+      return ".svg";
+    case Format::Pdf:
+      return ".pdf";
   }
   return "";
 }
@@ -70,6 +78,8 @@ std::optional<Format> formatFromText(const std::string& text) {
   if (name == "gif") return Format::Gif;
   if (name == "bmp") return Format::Bmp;
   if (name == "tif" || name == "tiff") return Format::Tiff;
+  if (name == "svg") return Format::Svg;
+  if (name == "pdf") return Format::Pdf;
   return std::nullopt;
 }
 

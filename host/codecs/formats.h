@@ -5,8 +5,8 @@
 #include <string>
 
 // PICT, PNG, PPM, PGM, JPEG and TIFF are read and written; GIF and BMP
-// only read.
-enum class Format { Pict, Png, Ppm, Pgm, Jpeg, Gif, Bmp, Tiff };
+// only read; SVG and PDF only written, of PICT drawings.
+enum class Format { Pict, Png, Ppm, Pgm, Jpeg, Gif, Bmp, Tiff, Svg, Pdf };
 
 const char* formatName(Format format);
 const char* formatExtension(Format format);
@@ -24,8 +24,13 @@ std::string unreadFormatName(const unsigned char* bytes, size_t count);
 // The list of what pict reads, for messages.
 inline constexpr const char kFormatsRead[] = "PICT, PNG, JPEG, TIFF, GIF, BMP, PPM and PGM";
 // The list of what pict writes, for messages.
-inline constexpr const char kFormatsWritten[] = "PICT, PNG, TIFF, JPEG, PPM and PGM";
+inline constexpr const char kFormatsWritten[] =
+    "PICT, PNG, TIFF, JPEG, PPM, PGM, and SVG and PDF of drawings";
 // Whether `format` can be written.
 inline bool isWritable(Format format) {
   return format != Format::Gif && format != Format::Bmp;
+}
+// SVG and PDF: drawings kept as vectors.
+inline bool isVector(Format format) {
+  return format == Format::Svg || format == Format::Pdf;
 }

@@ -24,6 +24,8 @@ std::unique_ptr<RowSource> openImageSource(Format format, std::FILE* file, Rgb b
     case Format::Pgm:
       return openPnmSource(file, error);
     case Format::Pict:
+    case Format::Svg:
+    case Format::Pdf:
       break;
   }
   *error = "not a format read this way";

@@ -27,6 +27,8 @@ constexpr int kDefaultPngLevel = 6;
 struct ConvertOptions {
   std::optional<Format> to;
   int depth = 0;
+  int dpi = 0;
+  int64_t maxPixels = 0;
   std::string outputDirectory;
   unsigned threads = 0;
   bool force = false;
@@ -79,7 +81,7 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       if (v == nullptr) return false;
       options->to = formatFromText(*v);
       if (!options->to || !isWritable(*options->to)) {
-        *error = "pict writes pict, png, tiff, jpeg, ppm or pgm, not '" + *v + "'";
+        *error = "pict writes pict, png, tiff, jpeg, ppm, pgm, svg or pdf, not '" + *v + "'";
         return false;
       }
     } else if (a == "--depth") {
@@ -92,6 +94,24 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
         return false;
       }
       options->depth = int(depth);
+    } else if (a == "--dpi") {
+      const std::string* v = value("--dpi");
+      long dpi = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 1, 9600, &dpi)) {
+        *error = "--dpi takes a resolution from 1 to 9600";
+        return false;
+      }
+      options->dpi = int(dpi);
+    } else if (a == "--max-pixels") {
+      const std::string* v = value("--max-pixels");
+      long pixels = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 1, 1L << 40, &pixels)) {
+        *error = "--max-pixels takes a number of pixels";
+        return false;
+      }
+      options->maxPixels = pixels;
     } else if (a == "-o" || a == "--output-directory") {
       const std::string* v = value("-o");
       if (v == nullptr) return false;
@@ -248,6 +268,10 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.outputFormat = *options.to;
     job.output = input.output.string();
     job.depth = options.depth;
+    job.dpi = options.dpi;
+    job.maxPixels = options.maxPixels;
+    job.dpi = options.dpi;
+    job.maxPixels = options.maxPixels;
     job.background = options.background;
     job.jpegQuality = options.jpegQuality;
     job.force = options.force;
@@ -281,6 +305,8 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
   job.input = options.paths[0];
   job.output = options.paths[1];
   job.depth = options.depth;
+  job.dpi = options.dpi;
+  job.maxPixels = options.maxPixels;
   job.background = options.background;
   job.jpegQuality = options.jpegQuality;
   job.force = options.force;

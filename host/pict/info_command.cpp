@@ -26,13 +26,18 @@ int runInfo(const std::vector<std::string>& files, bool json) {
       } else {
         std::printf(
             "\"width\": %d, \"height\": %d, \"bitsPerPixel\": %d, \"imageSize\": %d, "
-            "\"compression\": %s, \"preamble\": %s, \"resolution\": [%d, %d]}",
+            "\"compression\": %s, \"preamble\": %s, \"resolution\": [%d, %d], "
+            "\"kind\": \"%s\", \"operations\": %d}",
             info.width, info.height, info.bitsPerPixel, info.imageSize,
             jsonString(compression).c_str(), info.hasPreamble ? "true" : "false",
-            resolution.horizontal, resolution.vertical);
+            resolution.horizontal, resolution.vertical, pictureKindName(info.kind),
+            info.operations);
       }
     } else if (!error.empty()) {
       std::fprintf(stderr, "pict: %s: %s\n", file.c_str(), error.c_str());
+    } else if (info.kind == PictureKind::Drawing) {
+      std::printf("%s: %d x %d, %s%s\n", file.c_str(), info.width, info.height,
+                  drawingSummaryText(info).c_str(), info.hasPreamble ? "" : " (no preamble)");
     } else {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
       std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),

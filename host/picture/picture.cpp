@@ -1,5 +1,8 @@
 #include "host/picture/picture.h"
 
+#include <algorithm>
+
+#include "host/picture/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
@@ -11,7 +14,61 @@ bool isQuickTime(const PictureProbe& probe) {
   return probe.result == FLT_ERR_COMPRESSION && probe.quickTimeAt > 0;
 }
 
+// Results of the module's scan after which the picture may still be a
+// drawing: pixel maps found, QuickTime, no pixel map at all, an opcode or a
+// depth it refuses.
+bool mayBeDrawing(const PictureProbe& probe) {
+  switch (probe.result) {
+    case FLT_OK:
+    case FLT_ERR_COMPRESSION:
+    case FLT_END_OF_PICTURE:
+    case FLT_ERR_FORMAT:
+    case FLT_ERR_BITS_PER_PIXEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool moduleReadsDepth(int depth) {
+  return depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
+}
+
+int32_t paddedImageSize(int width, int height) {
+  const int64_t size = (int64_t(width) * 24 + 31) / 32 * 4 * height;
+  return size > INT32_MAX ? INT32_MAX : int32_t(size);
+}
+
 }  // namespace
+
+const char* pictureKindName(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::QuickTime:
+      return "quicktime";
+    case PictureKind::Drawing:
+      return "drawing";
+    default:
+      return "pixels";
+  }
+}
+
+std::string drawingSummaryText(const PictureDescription& d) {
+  std::string text = "drawing of " + std::to_string(d.operations) +
+                     (d.operations == 1 ? " operation" : " operations");
+  const size_t maps = d.pixelMapDepths.size();
+  if (maps > 0) {
+    text += " and " + std::to_string(maps) + (maps == 1 ? " pixel map (" : " pixel maps (");
+    std::vector<int> depths;
+    for (int depth : d.pixelMapDepths) {
+      if (std::find(depths.begin(), depths.end(), depth) == depths.end()) depths.push_back(depth);
+    }
+    for (size_t i = 0; i < depths.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == depths.size() ? " and " : ", ") + std::to_string(depths[i]);
+    }
+    text += " bits per pixel)";
+  }
+  return text;
+}
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
@@ -29,7 +86,50 @@ const PictureProbe& Picture::probe() {
   return probe_;
 }
 
+const Picture::DrawingScan& Picture::drawingScan() {
+  if (scanned_) return scan_;
+  scanned_ = true;
+  const PictureProbe& probed = probe();
+  if (!mayBeDrawing(probed)) return scan_;
+  std::string error;
+  if (!scanDrawingFile(path_, hasPreamble(), &scan_.drawing, &error)) {
+    // A picture the module reads stays the module's unless the scan met
+    // drawing before the damage; a file without a picture's header keeps
+    // the module's word on it.
+    const bool modules = probed.result == FLT_OK || probed.result == FLT_ERR_COMPRESSION;
+    const bool drew = scan_.drawing.drawingOperations() > 0;
+    if ((!modules || drew) && scan_.drawing.version != 0) scan_.error = error;
+    return scan_;
+  }
+  const Drawing& drawing = scan_.drawing;
+  bool refusedMaps = false;
+  for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
+  scan_.isDrawing =
+      drawing.drawingOperations() > 0 || (probed.result != FLT_ERR_COMPRESSION && refusedMaps);
+  return scan_;
+}
+
 bool Picture::describe(PictureDescription* description, std::string* error) {
+  const DrawingScan& scan = drawingScan();
+  if (!scan.error.empty()) {
+    *error = scan.error;
+    return false;
+  }
+  if (scan.isDrawing) {
+    DrawingCanvas canvas;
+    if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
+    description->kind = PictureKind::Drawing;
+    description->width = canvas.width;
+    description->height = canvas.height;
+    description->bitsPerPixel = 24;
+    description->imageSize = paddedImageSize(canvas.width, canvas.height);
+    description->compression = "QuickDraw drawing";
+    description->resolution = readPictureResolution(path_, hasPreamble());
+    description->hasPreamble = hasPreamble();
+    description->operations = scan.drawing.drawingOperations();
+    description->pixelMapDepths = scan.drawing.pixelMapDepths;
+    return true;
+  }
   PictureSummary summary;
   if (!summarizePicture(path_, input_, probe(), &summary, error)) return false;
   description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
@@ -43,7 +143,38 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   return true;
 }
 
+bool Picture::openDrawing(std::string* error) {
+  if (drawing_ != nullptr) return true;
+  drawing_ = std::make_unique<DrawingPicture>();
+  if (drawing_->open(path_, hasPreamble(), error)) return true;
+  drawing_.reset();
+  return false;
+}
+
+bool Picture::writeVector(VectorFormat format, const std::string& path, Rgb background,
+                          std::string* error) {
+  const DrawingScan& scan = drawingScan();
+  if (!scan.error.empty()) {
+    *error = scan.error;
+    return false;
+  }
+  if (!scan.isDrawing) {
+    *error = "SVG and PDF are written of drawings; this picture holds pixel maps only";
+    return false;
+  }
+  return openDrawing(error) && drawing_->writeVector(format, path, background, error);
+}
+
 std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error) {
+  const DrawingScan& scan = drawingScan();
+  if (!scan.error.empty()) {
+    *error = scan.error;
+    return nullptr;
+  }
+  if (scan.isDrawing) {
+    if (!openDrawing(error)) return nullptr;
+    return drawing_->rows(canvasChoice_, background, error);
+  }
   const PictureProbe& probed = probe();
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
@@ -52,7 +183,7 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (isQuickTime(probe())) {
+  if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

@@ -1,14 +1,18 @@
 // A whole PICT picture, whatever it holds: what every host reads pictures
 // through. Pictures of pixel maps are decoded by the filter module and
 // streamed as it delivers their rows; QuickTime-compressed pictures are read
-// on from where the module's scan stops, each image by its codec.
+// on from where the module's scan stops, each image by its codec; drawings
+// (lines, shapes, text, and pixel maps among them or of depths the module
+// does not read) are read opcode by opcode and painted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/codecs/raster.h"
+#include "host/picture/drawing/drawing_canvas.h"
 #include "host/picture/pict_input.h"
 #include "host/picture/picture_probe.h"
 #include "host/picture/picture_resolution.h"
@@ -16,7 +20,11 @@
 enum class PictureKind {
   Pixels,     // pixel maps, decoded by the module
   QuickTime,  // images of CompressedQuickTime or UncompressedQuickTime opcodes
+  Drawing,    // drawing operations beyond pixel maps, or pixel maps the module refuses
 };
+
+// "pixels", "quicktime", "drawing": for reports.
+const char* pictureKindName(PictureKind kind);
 
 // What a picture holds, known before its pixels are read.
 struct PictureDescription {
@@ -28,9 +36,17 @@ struct PictureDescription {
   std::string compression;  // "PackBits", "QuickTime JPEG", ...
   PictureResolution resolution;
   bool hasPreamble = true;  // false for a picture from a clipboard, a resource or a database
+  // Drawings: the operations drawn other than pixel maps, and the depth of
+  // each pixel map in opcode order.
+  int operations = 0;
+  std::vector<int> pixelMapDepths;
 };
 
+// "drawing of 57 operations and 1 pixel map (8 bits per pixel)".
+std::string drawingSummaryText(const PictureDescription& description);
+
 class QuickTimeInput;
+class DrawingPicture;
 
 class Picture {
  public:
@@ -62,12 +78,31 @@ class Picture {
   // cannot be read.
   std::unique_ptr<RowSource> openRows(Rgb background, std::string* error);
 
+  // The resolution and the pixel limit a drawing's canvas is made at (its
+  // own resolution, or that of its finer pixel maps, by default).
+  void setDrawingCanvas(const CanvasChoice& choice) { canvasChoice_ = choice; }
+  bool isDrawing() { return drawingScan().isDrawing; }
+  // A drawing as SVG or PDF at its frame's size in points.
+  bool writeVector(VectorFormat format, const std::string& path, Rgb background,
+                   std::string* error);
+
  private:
+  struct DrawingScan {
+    bool isDrawing = false;
+    Drawing drawing;    // without pixels
+    std::string error;  // a picture the module refuses and the scan finds damaged
+  };
   const PictureProbe& probe();
+  const DrawingScan& drawingScan();
+  bool openDrawing(std::string* error);
 
   std::string path_;
   PictInput input_;
   bool probed_ = false;
   PictureProbe probe_;
   std::unique_ptr<QuickTimeInput> quickTime_;
+  bool scanned_ = false;
+  DrawingScan scan_;
+  CanvasChoice canvasChoice_;
+  std::unique_ptr<DrawingPicture> drawing_;
 };

@@ -43,6 +43,29 @@ class Reader {
   int64_t end_;
 };
 
+// Opcodes that follow a QuickTime opcode in the pictures met: another
+// image, a comment, the end of the picture.
+bool followsAnImage(std::FILE* file, int64_t at, int64_t fileSize) {
+  uint8_t word[2];
+  if (at + 2 > fileSize || fseeko(file, off_t(at), SEEK_SET) != 0 ||
+      std::fread(word, 1, 2, file) != 2) {
+    return false;
+  }
+  const int opcode = word[0] << 8 | word[1];
+  return opcode == 0x8200 || opcode == 0x8201 || opcode == 0x00A0 || opcode == 0x00A1 ||
+         opcode == 0x00FF;
+}
+
+// Where the opcode after data ending at `end` starts: QuickDraw pads odd
+// data to a word, but some writers of banded pictures did not, and put the
+// next opcode right after the data. The pad byte is taken unless no opcode
+// that can follow lies after it and one lies at the data's end.
+int64_t nextOpcodeAt(std::FILE* file, int64_t end, int64_t fileSize) {
+  if ((end & 1) == 0) return end;
+  if (!followsAnImage(file, end + 1, fileSize) && followsAnImage(file, end, fileSize)) return end;
+  return end + 1;
+}
+
 bool damaged(std::string* error, const std::string& what) {
   *error = "damaged QuickTime picture (" + what + ")";
   return false;
@@ -137,6 +160,6 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   if (size > available) return damaged(error, "its image data runs past the opcode's data");
   if (size <= 0) return damaged(error, "it holds no image data");
   image->dataSize = uint32_t(size);
-  *next = end + (end & 1);
+  *next = nextOpcodeAt(file, end, fileSize);
   return true;
 }

@@ -74,6 +74,26 @@ convert top.jpg middle.png bottom.png -append -depth 8 ppm:banded.ppm
 "$make" bands.pict 37 23 --comment --origin 40,-12 jpeg:24:0:0:37:9:top.jpg \
   png:24:0:9:37:9:middle.png png:24:0:18:37:5:bottom.png
 check "three bands make the whole picture" decodes_to bands.pict banded.ppm
+# Three JPEG bands whose opcodes' data have odd lengths, written without the
+# pad byte: each next opcode is found right after the data.
+convert source.ppm -crop 37x9+0+9 +repage -quality 80 middle.jpg
+convert source.ppm -crop 37x5+0+18 +repage bottom.jpg
+convert top.jpg middle.jpg bottom.jpg -append -depth 8 ppm:jpeg-bands.ppm
+"$make" odd.pict 37 23 --no-pad jpeg:24:0:0:37:9:top.jpg jpeg:24:0:9:37:9:middle.jpg \
+  jpeg:24:0:18:37:5:bottom.jpg
+check "odd-length bands without pad bytes" decodes_to odd.pict jpeg-bands.ppm
+"$make" odd-padded.pict 37 23 jpeg:24:0:0:37:9:top.jpg jpeg:24:0:9:37:9:middle.jpg \
+  jpeg:24:0:18:37:5:bottom.jpg
+check "... and with them" decodes_to odd-padded.pict jpeg-bands.ppm
+# A QuickTime image inside a drawing: drawn in its place, a frame over it.
+"$make" framed.pict 37 23 --origin 40,-12 png:24:0:0:37:23:photo.png --frame-rect
+check "a QuickTime image with a frame over it is a drawing" \
+  test "$("$pict" info framed.pict)" = "framed.pict: 37 x 23, drawing of 1 operation"
+check "... drawn" "$pict" convert framed.pict framed.png
+convert framed.png -crop 35x21+1+1 +repage framed-inside.png
+convert photo.png -crop 35x21+1+1 +repage photo-inside.png
+check "... the image's pixels inside the frame" same_pixels photo-inside.png framed-inside.png
+check "... the frame black" test "$(convert framed.png -crop 37x1+0+0 -format '%[fx:maxima.r]' info:)" = 0
 # An image smaller than the frame, placed by its matrix: white around it.
 "$make" inset.pict 50 30 png:24:6:4:37:23:photo.png
 convert -size 50x30 xc:white photo.png -geometry +6+4 -composite inset.ppm

@@ -38,7 +38,10 @@ PictBuilder& PictBuilder::version1(int16_t top, int16_t left, int16_t bottom, in
 
 PictBuilder& PictBuilder::indexedPixelMap(int depth, int width, const std::vector<Rgb>& colors,
                                           int16_t srcTop, int16_t srcBottom, uint16_t opcode) {
-  const int rowBytes = depth == 1 ? (width + 7) / 8 : depth == 4 ? (width + 1) / 2 : width;
+  const int rowBytes = depth == 1   ? (width + 7) / 8
+                       : depth == 2 ? (width + 3) / 4
+                       : depth == 4 ? (width + 1) / 2
+                                    : width;
   u16(opcode).u16(uint16_t(0x8000 | rowBytes));
   u16(0).u16(0).u16(uint16_t(srcBottom - srcTop)).u16(uint16_t(width));  // bounds
   u16(0).u16(0).u32(0).u32(0x00480000).u32(0x00480000);                  // pmVersion .. vRes

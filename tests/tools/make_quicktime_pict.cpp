@@ -7,6 +7,8 @@
 //   --uncompressed    UncompressedQuickTime opcodes (0x8201)
 //   --origin T,L      the frame's top-left corner (default 0,0)
 //   --comment         a LongComment before every band after the first
+//   --no-pad          no pad byte after odd-length data, as some writers left it
+//   --frame-rect      a FrameRect of the whole frame after the bands: a drawing
 // BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms][:clut][:half]
 //   LEFT and TOP in the frame's coordinates; with half, the matrix draws the
 //   image at half its size (a 144-dpi image in a 72-dpi frame)
@@ -114,7 +116,7 @@ void putDescription(Bytes& out, const std::string& codec, int width, int height,
   }
 }
 
-Bytes quickTimeOpcode(const Band& band, bool uncompressed) {
+Bytes quickTimeOpcode(const Band& band, bool uncompressed, bool pad) {
   Bytes body;
   put16(body, 0);  // version
   const uint32_t scale = band.half ? 0x8000 : 0x10000;
@@ -143,7 +145,7 @@ Bytes quickTimeOpcode(const Band& band, bool uncompressed) {
   put16(out, uncompressed ? 0x8201 : 0x8200);
   put32(out, uint32_t(body.size()));
   out.insert(out.end(), body.begin(), body.end());
-  if (out.size() % 2 != 0) out.push_back(0);
+  if (out.size() % 2 != 0 && pad) out.push_back(0);
   return out;
 }
 
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
   const std::string output = argv[1];
   const int width = std::stoi(argv[2]);
   const int height = std::stoi(argv[3]);
-  bool preamble = true, uncompressed = false, comments = false;
+  bool preamble = true, uncompressed = false, comments = false, pad = true, frameRect = false;
   int originTop = 0, originLeft = 0;
   std::vector<Band> bands;
   for (int i = 4; i < argc; ++i) {
@@ -168,6 +170,10 @@ int main(int argc, char** argv) {
       uncompressed = true;
     } else if (a == "--comment") {
       comments = true;
+    } else if (a == "--no-pad") {
+      pad = false;
+    } else if (a == "--frame-rect") {
+      frameRect = true;
     } else if (a == "--origin" && i + 1 < argc) {
       const auto parts = split(argv[++i], ',');
       originTop = std::stoi(parts.at(0));
@@ -219,9 +225,15 @@ int main(int argc, char** argv) {
     Band band = bands[b];
     band.left += originLeft;
     band.top += originTop;
-    const Bytes opcode = quickTimeOpcode(band, uncompressed);
+    const Bytes opcode = quickTimeOpcode(band, uncompressed, pad);
     picture.insert(picture.end(), opcode.begin(), opcode.end());
   }
+  if (frameRect) {
+    if (picture.size() % 2 != 0) picture.push_back(0);
+    put16(picture, 0x0030);
+    putRect(picture, originTop, originLeft, originTop + height, originLeft + width);
+  }
+  if (picture.size() % 2 != 0) picture.push_back(0);
   put16(picture, 0x00FF);
 
   std::ofstream out(output, std::ios::binary);

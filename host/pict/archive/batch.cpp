@@ -99,6 +99,8 @@ void describePictSide(const ConvertJob& job, const char* status, ReportEntry* en
   entry->height = description.height;
   entry->depth = description.bitsPerPixel;
   entry->compression = description.compression;
+  entry->kind = pictureKindName(description.kind);
+  entry->operations = description.operations;
 }
 
 }  // namespace

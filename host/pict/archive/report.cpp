@@ -55,6 +55,9 @@ void Report::write(const ReportEntry& entry) {
   number("depth", entry.depth);
   line += ", \"compression\": " +
           (entry.compression.empty() ? std::string("null") : jsonString(entry.compression));
+  line += ", \"kind\": " +
+          (entry.kind == nullptr ? std::string("null") : "\"" + std::string(entry.kind) + "\"");
+  number("operations", entry.operations);
   char tail[96];
   std::snprintf(tail, sizeof tail, ", \"bytesIn\": %llu, \"bytesOut\": %llu, \"seconds\": %.4f}\n",
                 static_cast<unsigned long long>(entry.bytesIn),

@@ -18,6 +18,8 @@ struct ReportEntry {
   // fltInfo describes it, when there is one.
   std::optional<int32_t> width, height, depth;
   std::string compression;
+  const char* kind = nullptr;         // "pixels", "quicktime", "drawing"
+  std::optional<int32_t> operations;  // drawing operations
   uint64_t bytesIn = 0;
   uint64_t bytesOut = 0;
   double seconds = 0;

@@ -135,10 +135,29 @@ bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, st
   return output.commit(error);
 }
 
+// A drawing as SVG or PDF, written by Cairo to the output's temporary file.
+bool vectorFromPict(const ConvertJob& job, Picture& picture, OutputFile& output,
+                    std::string* error) {
+  const VectorFormat format =
+      job.outputFormat == Format::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
+  if (!picture.isDrawing()) {
+    PictureDescription description;
+    if (!picture.describe(&description, error)) return false;
+  }
+  return output.open(error) &&
+         picture.writeVector(format, output.temporaryPath(), job.background, error) &&
+         output.commit(error);
+}
+
 bool fromPict(const ConvertJob& job, std::string* error) {
   Picture picture;
   if (!picture.open(job.input, error)) return false;
+  CanvasChoice canvas;
+  canvas.dpi = job.dpi;
+  canvas.maxPixels = job.maxPixels;
+  picture.setDrawingCanvas(canvas);
   OutputFile output(job.output, job.force);
+  if (isVector(job.outputFormat)) return vectorFromPict(job, picture, output, error);
   if (job.outputFormat == Format::Pict) {
     // Saved again, for instance at another depth: a picture with rows of
     // its own (QuickTime) is pulled from as it is written, one the module
@@ -254,6 +273,10 @@ bool convertFile(const ConvertJob& job, std::string* error) {
       *error = other + "; pict reads " + kFormatsRead;
       return false;
     }
+  }
+  if (job.inputFormat != Format::Pict && isVector(job.outputFormat)) {
+    *error = std::string(formatName(job.outputFormat)) + " is written of PICT drawings only";
+    return false;
   }
   return job.inputFormat == Format::Pict ? fromPict(job, error) : toOther(job, error);
 }

@@ -17,6 +17,10 @@ struct ConvertJob {
   int jpegQuality = 90;           // JPEG output, 1 to 100
   PngSettings png;                // PNG output: level, strips and the pool they run on
   Rgb background{255, 255, 255};  // what transparent input is composited over
+  // Drawings: the canvas's resolution (0: the picture's own) and largest
+  // number of pixels (0: only the 1 GiB limit).
+  int dpi = 0;
+  int64_t maxPixels = 0;
 };
 
 // Converts; false with a one-line reason. A failed conversion leaves no

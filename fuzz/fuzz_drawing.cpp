@@ -1,0 +1,48 @@
+// The drawing reader and painter: any bytes (a picture from its size word
+// on) are read into a drawing or refused as damaged with a reason; a drawing
+// read is painted on a canvas of the size its description gives, within a
+// bounded number of pixels for its pixel maps and its canvas.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_invariant.h"
+#include "host/picture/drawing/drawing_canvas.h"
+#include "host/picture/drawing/drawing_reader.h"
+#include "tests/support/test_kernel.h"
+
+// Fontconfig keeps the fonts it has looked up for the life of the process;
+// what it holds at exit is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The reader asks the kernel for nothing; the test kernel would say so.
+  TestKernel kernel;
+  Drawing drawing;
+  std::string error;
+  PixelLimits limits;
+  limits.maxPixels = int64_t(1) << 20;
+  if (!readDrawing(data, size, limits, &drawing, &error)) {
+    require(error.rfind("damaged PICT drawing (", 0) == 0, "a refusal says the drawing is damaged");
+    return 0;
+  }
+  require(kernel.calls().empty(), "reading a drawing in memory makes no kernel call");
+  CanvasChoice choice;
+  choice.maxPixels = int64_t(1) << 18;
+  DrawingCanvas canvas;
+  if (!drawingCanvas(drawing, choice, &canvas, &error)) {
+    require(!error.empty(), "a refused canvas has a reason");
+    return 0;
+  }
+  require(canvas.width > 0 && canvas.height > 0 &&
+              int64_t(canvas.width) * canvas.height <= choice.maxPixels,
+          "the canvas has a size within the limit");
+  cairo_surface_t* surface = paintRaster(drawing, canvas, kWhite, {}, &error);
+  require(surface != nullptr, "a canvas within the limit can be painted");
+  require(cairo_image_surface_get_width(surface) == canvas.width &&
+              cairo_image_surface_get_height(surface) == canvas.height,
+          "the painting is the canvas's size");
+  cairo_surface_destroy(surface);
+  return 0;
+}

@@ -1,0 +1,140 @@
+// A QuickDraw picture as a list of drawing operations with the graphics
+// state already applied: every operation carries its own geometry, colours,
+// pattern, transfer mode and clip, so that a painter draws it without
+// knowing the opcodes or the state that led to it.
+//
+// Coordinates are the picture's own (QuickDraw's local coordinates, Origin
+// applied), on the lines between pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/picture/drawing/text_drawing.h"
+#include "reader/pixel_record.h"
+
+struct DrawPoint {
+  int32_t h = 0;
+  int32_t v = 0;
+};
+
+struct DrawColor {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const DrawColor&) const = default;
+};
+
+inline constexpr DrawColor kBlack{0, 0, 0};
+inline constexpr DrawColor kWhite{255, 255, 255};
+
+// A region as disjoint rectangles, in rows from top to bottom.
+struct DrawRegion {
+  Rect bounds;
+  std::vector<Rect> rects;
+};
+
+// Pixels decoded from a pixel map or a pixel pattern, 0x00RRGGBB each.
+// Bit maps and one-bit pixel maps keep their bits too (1 = black), for the
+// transfer modes that treat black and white pixels apart.
+struct DrawImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> bits;  // one byte a pixel, one-bit images only
+  bool oneBit() const { return !bits.empty(); }
+};
+
+// How a pattern meets what is already there. The not- forms draw the
+// pattern's bits inverted.
+enum class PatternMode : uint8_t { Copy, Or, Xor, Bic };
+
+// What fills a shape: an 8 x 8 pattern of foreground (1) and background (0)
+// bits, or a pixel pattern's own pixels; with the mode.
+struct Ink {
+  std::array<uint8_t, 8> pattern{};         // row y, bit 7 - x is pixel (x, y)
+  std::shared_ptr<const DrawImage> pixels;  // a full pixel pattern, else null
+  DrawColor foreground = kBlack;
+  DrawColor background = kWhite;
+  PatternMode mode = PatternMode::Copy;
+  bool inverted = false;  // a not- mode
+
+  bool bitAt(int32_t x, int32_t y) const {
+    const bool bit = (pattern[size_t(y & 7)] >> (7 - (x & 7))) & 1;
+    return bit != inverted;
+  }
+};
+
+enum class ShapeKind : uint8_t { Line, Rect, RoundRect, Oval, Arc, Polygon, Region };
+enum class ShapeVerb : uint8_t { Frame, Paint, Erase, Invert, Fill };
+
+struct ShapeOperation {
+  ShapeKind kind = ShapeKind::Rect;
+  ShapeVerb verb = ShapeVerb::Paint;
+  Rect rect;                                 // Rect, RoundRect, Oval, Arc
+  DrawPoint corner;                          // RoundRect: the oval size, width and height
+  int32_t startAngle = 0;                    // Arc: degrees clockwise from 12 o'clock
+  int32_t arcAngle = 0;                      // Arc: the extent, negative anticlockwise
+  std::vector<DrawPoint> points;             // Polygon; Line: its two ends
+  std::shared_ptr<const DrawRegion> region;  // Region
+  DrawPoint pen{1, 1};                       // Frame and Line: the pen's width and height
+  Ink ink;
+};
+
+struct TextOperation {
+  DrawPoint origin;  // the baseline's left end
+  std::string macRoman;
+  TextStyle style;
+  PatternMode mode = PatternMode::Or;  // TxMode's pattern part
+};
+
+// A pixel map drawn from its srcRect (in the image's own pixels, the
+// bounds' corner at 0, 0) to dstRect. One-bit images take the colours.
+struct PixelMapOperation {
+  std::shared_ptr<const DrawImage> image;
+  Rect source;
+  Rect destination;
+  uint16_t mode = 0;                       // srcCopy 0, srcOr 1, srcXor 2, srcBic 3, not- forms 4-7
+  std::shared_ptr<const DrawRegion> mask;  // the Rgn forms
+  DrawColor foreground = kBlack;
+  DrawColor background = kWhite;
+  int32_t depth = 0;
+};
+
+// A CompressedQuickTime or UncompressedQuickTime opcode: where its data lies
+// in the picture's bytes, for whoever draws its image.
+struct QuickTimeOperation {
+  uint16_t opcode = 0;
+  size_t dataOffset = 0;  // the byte after the opcode word
+  size_t dataSize = 0;    // the 32-bit length and what it counts
+};
+
+using DrawKind = std::variant<ShapeOperation, TextOperation, PixelMapOperation, QuickTimeOperation>;
+
+struct DrawOperation {
+  DrawKind what;
+  std::shared_ptr<const DrawRegion> clip;  // null: nothing clipped
+};
+
+struct Drawing {
+  int version = 0;  // 1 or 2 once the header is read
+  Rect frame;       // the picture frame, in points
+  // The coordinate space of the operations: the frame, or for an extended
+  // version-2 header its source rectangle at the picture's resolution.
+  Rect space;
+  std::vector<DrawOperation> operations;
+  // The pixel maps' finest scale, source pixels over destination units,
+  // per axis (1 over 1 when there are none or none is finer).
+  int64_t scaleSourceX = 1, scaleDestinationX = 1;
+  int64_t scaleSourceY = 1, scaleDestinationY = 1;
+  int pixelMaps = 0;
+  std::vector<int> pixelMapDepths;  // in opcode order
+  int quickTimeImages = 0;
+  std::vector<uint16_t> commentKinds;  // each kind met, once, in order
+  // Operations other than pixel maps and QuickTime images.
+  int drawingOperations() const { return int(operations.size()) - pixelMaps - quickTimeImages; }
+};

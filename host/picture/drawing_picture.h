@@ -1,0 +1,37 @@
+// Pictures whose drawing is the picture: read opcode by opcode and painted
+// with Cairo, as rows for any output, or as SVG and PDF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/codecs/raster.h"
+#include "host/picture/drawing/drawing_canvas.h"
+#include "host/picture/drawing/drawing_model.h"
+
+// Reads the file's opcodes without keeping its pixels: what it draws, its
+// pixel maps' sizes and depths. The file is mapped and let go of as the
+// scan passes, so a large picture of pixel maps costs no memory of its own.
+bool scanDrawingFile(const std::string& path, bool hasPreamble, Drawing* drawing,
+                     std::string* error);
+
+class DrawingPicture {
+ public:
+  // Reads the whole file and its drawing, pixels and all.
+  bool open(const std::string& path, bool hasPreamble, std::string* error);
+  const Drawing& drawing() const { return drawing_; }
+
+  // The canvas painted, as rows of red, green and blue.
+  std::unique_ptr<RowSource> rows(const CanvasChoice& choice, Rgb background, std::string* error);
+  bool writeVector(VectorFormat format, const std::string& path, Rgb background,
+                   std::string* error);
+
+ private:
+  QuickTimePainter quickTimePainter(Rgb background);
+
+  std::vector<uint8_t> bytes_;
+  size_t start_ = 0;  // the picture's size word in bytes_
+  Drawing drawing_;
+};

@@ -1,0 +1,39 @@
+// Reading and painting test drawings, and a canvas of pixels to compare.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/picture/drawing/drawing_model.h"
+#include "tests/support/drawing_builder.h"
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> rgb;
+
+  Rgb at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+  void set(int x, int y, Rgb c) { rgb[size_t(y) * size_t(width) + size_t(x)] = c; }
+  bool operator==(const Pixels&) const = default;
+  // Pixels of exactly this colour.
+  int count(Rgb c) const;
+  // The smallest rectangle holding every pixel not of `background`:
+  // {top, left, bottom, right}, all 0 when there is none.
+  DrawRect bounds(Rgb background = {255, 255, 255}) const;
+};
+
+// The file read as a drawing; fails the test when it is refused.
+Drawing readTestDrawing(const Bytes& file);
+// The message the reader refuses the file with, or "" when it reads it.
+std::string drawingError(const Bytes& file);
+// The drawing painted at its own resolution (dpi 0) or at `dpi`, over white.
+Pixels paintTestDrawing(const Bytes& file, int dpi = 0);
+// Every pixel `factor` times in each direction.
+Pixels enlarged(const Pixels& pixels, int factor);
+// The first differing pixel as text, or "" when equal.
+std::string firstDifference(const Pixels& got, const Pixels& want);
+
+inline constexpr Rgb kWhiteRgb{255, 255, 255};
+inline constexpr Rgb kBlackRgb{0, 0, 0};
