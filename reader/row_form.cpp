@@ -13,25 +13,6 @@ namespace {
 constexpr int64_t kOnePixelPlanes = 3;
 constexpr int64_t kOnePixelWord = 4;
 
-bool canFollowABand(uint16_t opcode) {
-  switch (opcode) {
-    case 0x00FF:  // OpEndPic
-    case 0x0090:  // BitsRect
-    case 0x0091:  // BitsRgn
-    case 0x0098:  // PackBitsRect
-    case 0x0099:  // PackBitsRgn
-    case 0x009A:  // DirectBitsRect
-    case 0x009B:  // DirectBitsRgn
-    case 0x00A0:  // ShortComment
-    case 0x00A1:  // LongComment
-    case 0x8200:  // CompressedQuickTime
-    case 0x8201:  // UncompressedQuickTime
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool opcodeAt(const OpcodeStream& stream, int64_t offset) {
   if (offset > INT32_MAX) return false;
   kernelSeek(stream.handle, static_cast<int32_t>(offset), KERNEL_SEEK_SET);
@@ -100,6 +81,25 @@ void chooseShortRowForm(const OpcodeStream& stream, int64_t bandStart, int32_t r
 }
 
 }  // namespace
+
+bool canFollowABand(uint16_t opcode) {
+  switch (opcode) {
+    case 0x00FF:  // OpEndPic
+    case 0x0090:  // BitsRect
+    case 0x0091:  // BitsRgn
+    case 0x0098:  // PackBitsRect
+    case 0x0099:  // PackBitsRgn
+    case 0x009A:  // DirectBitsRect
+    case 0x009B:  // DirectBitsRgn
+    case 0x00A0:  // ShortComment
+    case 0x00A1:  // LongComment
+    case 0x8200:  // CompressedQuickTime
+    case 0x8201:  // UncompressedQuickTime
+      return true;
+    default:
+      return false;
+  }
+}
 
 RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes) {
   RowForm form;

@@ -23,6 +23,10 @@ struct RowForm {
 // dropped.
 RowForm quickDrawRowForm(const PixelRecord& record, bool directLayout, int64_t unpackedBytes);
 
+// Whether `opcode` can follow a band of rows: OpEndPic, another pixel-data
+// record, a comment or a QuickTime opcode.
+bool canFollowABand(uint16_t opcode);
+
 // Earlier writers, this module's own among them, packed every row. For a
 // record whose rows may be stored either way, the band of `rows` rows is
 // read both ways without taking anything from the file: QuickDraw's form is

@@ -92,20 +92,27 @@ const Picture::DrawingScan& Picture::drawingScan() {
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
-  if (!scanDrawingFile(path_, hasPreamble(), &scan_.drawing, &error)) {
-    // A picture the module reads stays the module's unless the scan met
-    // drawing before the damage; a file without a picture's header keeps
-    // the module's word on it.
-    const bool modules = probed.result == FLT_OK || probed.result == FLT_ERR_COMPRESSION;
-    const bool drew = scan_.drawing.drawingOperations() > 0;
-    if ((!modules || drew) && scan_.drawing.version != 0) scan_.error = error;
+  // A picture the module reads (pixel maps, QuickTime) stays the module's
+  // unless drawing comes before its first image or the scan reads it to its
+  // end: the module's readings of rows that earlier writers stored oddly
+  // are not all the scan's.
+  const bool modules = probed.result == FLT_OK || probed.result == FLT_ERR_COMPRESSION;
+  const bool scanned = scanDrawingFile(path_, hasPreamble(), &scan_.drawing, &error);
+  const Drawing& drawing = scan_.drawing;
+  const bool drewFirst = drawing.operationsBeforeImages() > 0;
+  if (!scanned) {
+    // A file without a picture's header keeps the module's word on it.
+    if ((!modules || drewFirst) && drawing.version != 0) scan_.error = error;
     return scan_;
   }
-  const Drawing& drawing = scan_.drawing;
   bool refusedMaps = false;
   for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
-  scan_.isDrawing =
-      drawing.drawingOperations() > 0 || (probed.result != FLT_ERR_COMPRESSION && refusedMaps);
+  if (modules) {
+    scan_.isDrawing = drawing.drawingOperations() > 0 && (drewFirst || drawing.reachedEnd);
+    if (probed.result == FLT_OK) scan_.isDrawing = scan_.isDrawing || refusedMaps;
+  } else {
+    scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
+  }
   return scan_;
 }
 

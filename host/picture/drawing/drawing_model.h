@@ -122,6 +122,7 @@ struct DrawOperation {
 
 struct Drawing {
   int version = 0;  // 1 or 2 once the header is read
+  bool reachedEnd = false;  // OpEndPic was met
   Rect frame;       // the picture frame, in points
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
@@ -137,4 +138,6 @@ struct Drawing {
   std::vector<uint16_t> commentKinds;  // each kind met, once, in order
   // Operations other than pixel maps and QuickTime images.
   int drawingOperations() const { return int(operations.size()) - pixelMaps - quickTimeImages; }
+  // Those before the first pixel map or QuickTime image.
+  int operationsBeforeImages() const;
 };

@@ -8,6 +8,7 @@
 #include "host/picture/drawing/quickdraw_colors.h"
 #include "host/picture/drawing/region_data.h"
 #include "reader/opcode_table.h"
+#include "reader/row_form.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ class OpcodeReader {
     cursor_.skip(kFrameEnd);
     if (version1At(cursor_.here())) {
       drawing_->version = 1;
+      limits_.oneByteOpcodes = true;
       cursor_.skip(2);
       return true;
     }
@@ -77,7 +79,8 @@ class OpcodeReader {
       *opcode = byte;
       return true;
     }
-    if ((cursor_.offset() & 1) != 0) cursor_.skip(1);
+    if ((cursor_.offset() & 1) != 0 && !unpadded_) cursor_.skip(1);
+    unpadded_ = false;
     return cursor_.u16(opcode);
   }
 
@@ -85,7 +88,10 @@ class OpcodeReader {
   bool readOpcodes() {
     uint16_t opcode;
     while (readOpcode(&opcode)) {
-      if (opcode == kEndPicture) return true;
+      if (opcode == kEndPicture) {
+        drawing_->reachedEnd = true;
+        return true;
+      }
       if (!readOne(opcode)) return false;
     }
     return true;
@@ -393,6 +399,10 @@ class OpcodeReader {
           &drawing_->scaleDestinationY);
   }
 
+  bool followsAt(size_t offset) const {
+    return offset + 2 <= cursor_.size() && canFollowABand(readU16(cursor_.data() + offset));
+  }
+
   bool readQuickTime(uint16_t opcode) {
     QuickTimeOperation quickTime;
     quickTime.opcode = opcode;
@@ -400,6 +410,12 @@ class OpcodeReader {
     uint32_t length;
     if (!cursor_.u32(&length) || !cursor_.skip(length)) return cutShort(opcode);
     quickTime.dataSize = size_t{length} + 4;
+    // Some writers of banded pictures left out the pad byte after odd data:
+    // the next opcode is then taken right after it.
+    if ((cursor_.offset() & 1) != 0 && !followsAt(cursor_.offset() + 1) &&
+        followsAt(cursor_.offset())) {
+      unpadded_ = true;
+    }
     drawing_->quickTimeImages += 1;
     emit(std::move(quickTime));
     return true;
@@ -607,6 +623,7 @@ class OpcodeReader {
   Drawing* drawing_;
   GraphicsState state_;
   std::string reason_;
+  bool unpadded_ = false;  // the next opcode follows odd data without a pad byte
 };
 
 }  // namespace
@@ -621,4 +638,16 @@ bool readDrawing(const uint8_t* bytes, size_t size, const PixelLimits& limits, D
                  std::string* error) {
   *drawing = Drawing{};
   return OpcodeReader(bytes, size, limits, drawing).read(error);
+}
+
+int Drawing::operationsBeforeImages() const {
+  int count = 0;
+  for (const DrawOperation& operation : operations) {
+    if (std::holds_alternative<PixelMapOperation>(operation.what) ||
+        std::holds_alternative<QuickTimeOperation>(operation.what)) {
+      break;
+    }
+    ++count;
+  }
+  return count;
 }

@@ -191,6 +191,43 @@ void toPixels(const MapFields& fields, const uint8_t* row, int32_t width, uint32
   }
 }
 
+// The bytes the record's rows take read in `form`, or -1 when they run past
+// the data.
+int64_t bandLength(const ByteCursor& cursor, const RowForm& form, int32_t rows) {
+  RowReader reader(cursor.here(), uint32_t(std::min<size_t>(cursor.left(), UINT32_MAX)));
+  for (int32_t y = 0; y < rows; ++y) {
+    if (!passOverRecordRow(reader, form)) return -1;
+  }
+  return reader.handedOut();
+}
+
+// Whether an opcode that can follow a band lies `length` bytes on, directly
+// or after a version-2 pad byte.
+bool endsOnAnOpcode(const ByteCursor& cursor, int64_t length, bool oneByteOpcodes) {
+  if (length < 0) return false;
+  auto at = [&](size_t offset) {
+    const size_t width = oneByteOpcodes ? 1 : 2;
+    if (offset + width > cursor.left()) return false;
+    const uint8_t* p = cursor.here() + offset;
+    return canFollowABand(oneByteOpcodes ? p[0] : readU16(p));
+  };
+  const auto end = size_t(length);
+  if (at(end)) return true;
+  return !oneByteOpcodes && ((cursor.offset() + end) & 1) != 0 && at(end + 1);
+}
+
+// Earlier writers packed rows under 8 bytes too. As the module reads them:
+// QuickDraw's stored rows unless only the packed reading of the band ends
+// on an opcode that can follow it.
+RowForm settledForm(const ByteCursor& cursor, RowForm form, int32_t rows, bool oneByteOpcodes) {
+  if (!form.stored || form.storedSkip != 0) return form;
+  if (endsOnAnOpcode(cursor, bandLength(cursor, form, rows), oneByteOpcodes)) return form;
+  RowForm packed = form;
+  packed.stored = false;
+  if (endsOnAnOpcode(cursor, bandLength(cursor, packed, rows), oneByteOpcodes)) return packed;
+  return form;
+}
+
 bool readRows(ByteCursor& cursor, const MapFields& fields, const PixelLimits& limits,
               DrawImage* image, std::string* reason) {
   const Rect& bounds = fields.record.bounds;
@@ -209,7 +246,11 @@ bool readRows(ByteCursor& cursor, const MapFields& fields, const PixelLimits& li
   if (width == 0 || height == 0) return true;
 
   const int64_t unpacked = rowBytesFor(width, fields.depth, fields.record.cmpCount);
-  const RowForm form = rowFormOf(fields, unpacked);
+  RowForm form = rowFormOf(fields, unpacked);
+  if (fields.depth != 16 && fields.record.packType != kUnpacked &&
+      fields.record.packType != kWithoutPadByte) {
+    form = settledForm(cursor, form, height, limits.oneByteOpcodes);
+  }
   const uint32_t available = uint32_t(std::min<size_t>(cursor.left(), UINT32_MAX));
   RowReader reader(cursor.here(), available);
   std::vector<uint8_t> row(size_t(std::max(unpacked, form.storedBytes)) + 16);

@@ -22,6 +22,8 @@ struct PixelLimits {
   // Told, while rows are passed over, how far into the picture's bytes the
   // reading has come.
   std::function<void(size_t offset)> passed;
+  // A version-1 picture: opcodes of one byte, no pad bytes.
+  bool oneByteOpcodes = false;
 };
 
 // The record after its opcode word, up to and including its last row.
