@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Regenerates the seed corpora in fuzz/corpus from pictures written by the
 # module (through pict) and by ImageMagick, and QuickTime opcodes built by
-# the tests' tool. Usage: make_corpus.sh PICT MAKE_QUICKTIME_PICT
+# the tests' tool, and the sample drawing made by the tests' picture builder.
+# Usage: make_corpus.sh PICT MAKE_QUICKTIME_PICT [MAKE_SAMPLE_DRAWING]
 set -euo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_drawing=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -73,3 +75,10 @@ convert small.ppm -colors 12 -compress RLE -type Palette BMP3:"$readers/rle.bmp"
 convert small.ppm -interlace PNG -alpha set "$readers/interlaced.png"
 convert small.ppm -colorspace CMYK "$readers/cmyk.jpg"
 ls -la "$load" "$quicktime" "$readers"
+
+# Drawings: the sample drawing without its preamble; the version1 and
+# regions seeds (a version-1 drawing; regions, a polygon, an arc and text)
+# are kept as they are.
+if [ -n "$make_drawing" ]; then
+  "$make_drawing" "$here/corpus/fuzz_drawing/sample" --no-preamble
+fi

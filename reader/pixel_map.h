@@ -16,8 +16,8 @@ struct ColorEntry {
 
 // One ColorSpec of a colour table (value, red, green, blue, 16 bits each):
 // the high byte of each component, without rounding.
-inline ColorEntry colorFromSpec(const uint8_t* spec) {
-  return {spec[2], spec[4], spec[6]};
+inline ColorEntry colorFromSpec(const uint8_t* entry) {
+  return {entry[2], entry[4], entry[6]};
 }
 
 // The first pixel map's colours in file order, at most the 256 a host
