@@ -243,3 +243,31 @@ TEST(ShapeProperties, DiagonalLinesSweepThePen) {
 }
 
 }  // namespace
+
+namespace {
+
+int leftmostBlack(const Pixels& p, int y) {
+  for (int x = 0; x < p.width; ++x) {
+    if (p.at(x, y) == kBlackRgb) return x;
+  }
+  return -1;
+}
+
+TEST(TextPlacement, ThePenIsLeftPastTheTextAndDHTextMovesOnFromTheLastText) {
+  TextStyle style;
+  style.fontNumber = 21;
+  const double width = measureText(style, "Hello");
+  DrawingBuilder d(kFrame);
+  d.textFont(21).textSize(12).longText({10, 30}, "Hello").lineFrom({110, 30});
+  const Pixels p = paintTestDrawing(d.build());
+  EXPECT_NEAR(leftmostBlack(p, 30), 10 + width, 1.0);
+
+  // DHText: 40 points on from where the last text began, on its baseline.
+  DrawingBuilder dh(kFrame);
+  dh.textFont(21).textSize(12).longText({10, 30}, "a").op(0x0029).u8(40).u8(1).u8('H');
+  dh.lineFrom({110, 30});
+  const Pixels q = paintTestDrawing(dh.build());
+  EXPECT_NEAR(leftmostBlack(q, 30), 50 + measureText(style, "H"), 1.0);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct GraphicsState {
   uint16_t penMode = 8;  // patCopy
   DrawPoint penSize{1, 1};
   DrawPoint penLocation;
+  // The text drawn last, when the pen was left past it and not yet measured.
+  std::optional<TextOperation> penAfterText;
   DrawPoint ovalSize;
   // Origin: what later coordinates are moved by.
   int32_t shiftH = 0;

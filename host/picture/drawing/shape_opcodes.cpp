@@ -1,4 +1,6 @@
 // Shapes, lines and the inks they are drawn with.
+#include <cmath>
+
 #include "host/picture/drawing/opcode_reader.h"
 #include "host/picture/drawing/region_data.h"
 
@@ -117,6 +119,13 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   static constexpr size_t kSizes[] = {8, 4, 6, 2};
   const uint8_t* data = cursor_.take(kSizes[opcode - 0x0020]);
   if (data == nullptr) return cutShort(opcode);
+  const bool fromPen = opcode == 0x0021 || opcode == 0x0023;
+  if (fromPen && state_.penAfterText) {
+    const TextOperation& text = *state_.penAfterText;
+    const double advance = measureText(text.style, text.macRoman);
+    state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
+    state_.penAfterText.reset();
+  }
   DrawPoint from = state_.penLocation;
   DrawPoint to;
   switch (opcode) {
@@ -136,6 +145,7 @@ bool OpcodeReader::readLine(uint16_t opcode) {
       break;
   }
   state_.penLocation = to;
+  state_.penAfterText.reset();
   ShapeOperation line;
   line.kind = ShapeKind::Line;
   line.verb = ShapeVerb::Frame;

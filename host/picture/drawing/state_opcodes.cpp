@@ -52,8 +52,9 @@ bool OpcodeReader::readText(uint16_t opcode) {
   Ink ink;
   modeOf(state_.textMode, &ink);
   operation.mode = ink.mode;
-  const double advance = measureText(operation.style, operation.macRoman);
-  state_.penLocation = {at.h + int32_t(std::lround(advance)), at.v};
+  // The pen ends past the text; it is measured only when a line starts
+  // from there.
+  state_.penAfterText = operation;
   emit(std::move(operation));
   return true;
 }
