@@ -61,8 +61,7 @@ std::vector<ExactCase> exactCases() {
                      d.rectOp(0x0031, {30, 40, 30, 60}).rectOp(0x0031, {30, 60, 40, 50});
                    },
                    [](ReferenceCanvas&) {}});
-  for (const std::pair<int, int> pen :
-       {std::pair{1, 1}, {3, 2}, {2, 5}, {12, 12}, {0, 3}, {3, 0}}) {
+  for (const auto& pen : {std::pair{1, 1}, {3, 2}, {2, 5}, {12, 12}, {0, 3}, {3, 0}}) {
     const int w = pen.first, h = pen.second;
     cases.push_back({"frame rect with a " + std::to_string(w) + "x" + std::to_string(h) + " pen",
                      [w, h](DrawingBuilder& d) {
@@ -72,7 +71,7 @@ std::vector<ExactCase> exactCases() {
                        c.frame({14, 24, 38, 44}, w, h, {});
                      }});
   }
-  for (const std::pair<int, int> size : {std::pair{1, 1}, {3, 2}, {2, 4}, {0, 2}}) {
+  for (const auto& size : {std::pair{1, 1}, {3, 2}, {2, 4}, {0, 2}}) {
     const int w = size.first, h = size.second;
     const std::string pen = std::to_string(w) + "x" + std::to_string(h);
     cases.push_back({"horizontal lines with a " + pen + " pen",
