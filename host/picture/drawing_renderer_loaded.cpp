@@ -33,7 +33,8 @@ LoadedRenderer load() {
   std::string tried;
   for (const auto& candidate : candidates) {
     if (!std::filesystem::exists(candidate)) {
-      tried.append(" ").append(candidate.lexically_normal().string());
+      const std::string place = candidate.lexically_normal().string();
+      if (tried.find(" " + place) == std::string::npos) tried.append(" ").append(place);
       continue;
     }
     // Never unloaded: the painter serves the process to its end.
