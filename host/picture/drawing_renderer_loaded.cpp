@@ -29,7 +29,7 @@ LoadedRenderer load() {
   // path, no setting from the environment.
   const std::vector<std::filesystem::path> candidates = {
       directory / PICT_DRAWING_DIR / PICT_DRAWING_NAME,
-      directory / "../lib/pict" / PICT_DRAWING_NAME};
+      directory / PICT_DRAWING_BUILD_DIR / PICT_DRAWING_NAME};
   std::string tried;
   for (const auto& candidate : candidates) {
     if (!std::filesystem::exists(candidate)) {

@@ -63,7 +63,8 @@ trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXI
   || fail "installed pict needs the build tree"
 # Drawings are painted by the library pict loads from the installed tree
 # when a picture is one; pict itself links none of Cairo, Pango or fontconfig.
-[ -e "$prefix/lib/pict/libpictdrawing.so" ] || fail "lib/pict/libpictdrawing.so is not installed"
+[ -e "$prefix/lib/pict/drawing/libpictdrawing.so" ] \
+  || fail "lib/pict/drawing/libpictdrawing.so is not installed"
 ! ldd "$prefix/bin/pict" | grep -E 'cairo|pango|fontconfig' || fail "pict links the painter's libraries"
 (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
   drawing.ppm && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
@@ -72,7 +73,7 @@ trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXI
   || fail "installed pict's drawing outputs"
 # Without the painter library pictures of pixel maps still convert, and a
 # drawing is refused with the reason.
-mv "$prefix/lib/pict/libpictdrawing.so" "$work/libpictdrawing.so"
+mv "$prefix/lib/pict/drawing/libpictdrawing.so" "$work/libpictdrawing.so"
 (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force "$sample" sample.ppm) \
   || fail "installed pict without the painter library converts pixel maps"
 if (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force \
@@ -81,7 +82,7 @@ if (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force \
 fi
 grep -q 'the drawing library cannot be loaded' "$work/elsewhere/missing.txt" \
   || fail "installed pict without the painter library: $(cat "$work/elsewhere/missing.txt")"
-mv "$work/libpictdrawing.so" "$prefix/lib/pict/libpictdrawing.so"
+mv "$work/libpictdrawing.so" "$prefix/lib/pict/drawing/libpictdrawing.so"
 if [ "$plugins" = yes ]; then
   loaders=$prefix/$4 qt_plugins=$prefix/$5 python_dir=$prefix/$6 qt_check=$7 query_loaders=$8
   for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/libqpict.so" \
