@@ -49,8 +49,8 @@ class DrawingRows : public RowSource {
 
 // A QuickTime image decoded to 0x00RRGGBB pixels; the rows a damaged image
 // lacks stay black.
-bool decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes,
-                     Rgb background, DrawImage* decoded) {
+bool decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes, Rgb background,
+                     DrawImage* decoded) {
   std::vector<uint8_t> data(bytes.begin() + long(image.dataOffset),
                             bytes.begin() + long(image.dataOffset + image.dataSize));
   std::string error;

@@ -52,8 +52,8 @@ LoadedRenderer load() {
     loaded.renderer = entry();
     return loaded;
   }
-  loaded.error = "the drawing library cannot be loaded: it is not installed (looked for" + tried +
-                 ")";
+  loaded.error =
+      "the drawing library cannot be loaded: it is not installed (looked for" + tried + ")";
   return loaded;
 }
 

@@ -28,4 +28,3 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
                    std::string* error);
 
 enum class VectorFormat { Svg, Pdf };
-

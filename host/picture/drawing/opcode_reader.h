@@ -77,5 +77,5 @@ class OpcodeReader {
   GraphicsState state_;
   std::string reason_;
   bool painterMissing_ = false;  // reason_ is that text could not be measured
-  bool unpadded_ = false;  // the next opcode follows odd data without a pad byte
+  bool unpadded_ = false;        // the next opcode follows odd data without a pad byte
 };
