@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "host/picture/drawing/drawing_reader.h"
+#include "host/picture/drawing/drawing_renderer.h"
 #include "host/picture/quicktime_codecs.h"
 #include "host/picture/quicktime_opcode.h"
 
@@ -24,14 +25,11 @@ DrawColor drawColor(Rgb c) {
 
 class DrawingRows : public RowSource {
  public:
-  explicit DrawingRows(cairo_surface_t* surface) : surface_(surface) {
-    info_.width = cairo_image_surface_get_width(surface);
-    info_.height = cairo_image_surface_get_height(surface);
+  explicit DrawingRows(std::unique_ptr<PaintedCanvas> canvas) : canvas_(std::move(canvas)) {
+    info_.width = canvas_->width();
+    info_.height = canvas_->height();
     info_.model = ColorModel::Rgb;
   }
-  ~DrawingRows() override { cairo_surface_destroy(surface_); }
-  DrawingRows(const DrawingRows&) = delete;
-  DrawingRows& operator=(const DrawingRows&) = delete;
 
   const RasterInfo& info() const override { return info_; }
   bool readRow(uint8_t* row, std::string* error) override {
@@ -39,45 +37,43 @@ class DrawingRows : public RowSource {
       *error = "damaged PICT drawing (no more rows)";
       return false;
     }
-    surfaceRow(surface_, next_++, row);
+    canvas_->row(next_++, row);
     return true;
   }
 
  private:
-  cairo_surface_t* surface_;
+  std::unique_ptr<PaintedCanvas> canvas_;
   RasterInfo info_;
   int next_ = 0;
 };
 
-// A QuickTime image decoded onto an image surface.
-cairo_surface_t* decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes,
-                                 Rgb background) {
+// A QuickTime image decoded to 0x00RRGGBB pixels; the rows a damaged image
+// lacks stay black.
+bool decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes, Rgb background,
+                     DrawImage* decoded) {
   std::vector<uint8_t> data(bytes.begin() + long(image.dataOffset),
                             bytes.begin() + long(image.dataOffset + image.dataSize));
   std::string error;
   std::unique_ptr<RowSource> rows = openQuickTimeImage(image, std::move(data), background, &error);
-  if (rows == nullptr) return nullptr;
+  if (rows == nullptr) return false;
   const RasterInfo& info = rows->info();
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, info.width, info.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
+  if (info.width <= 0 || info.height <= 0 ||
+      int64_t(info.width) * info.height * 4 > kLargestCanvasBytes) {
+    return false;
   }
-  cairo_surface_flush(surface);
+  decoded->width = info.width;
+  decoded->height = info.height;
+  decoded->pixels.assign(size_t(info.width) * size_t(info.height), 0);
   std::vector<uint8_t> row(rowSize(info)), rgb(size_t(info.width) * 3);
-  uint8_t* pixels = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < info.height; ++y) {
     if (!rows->readRow(row.data(), &error)) break;
     expandToRgb(info, row.data(), rgb.data());
-    auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
+    uint32_t* out = decoded->pixels.data() + size_t(y) * size_t(info.width);
     for (int x = 0; x < info.width; ++x) {
       out[x] = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
     }
   }
-  cairo_surface_mark_dirty(surface);
-  return surface;
+  return true;
 }
 
 }  // namespace
@@ -138,32 +134,24 @@ bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string
                      error);
 }
 
-QuickTimePainter DrawingPicture::quickTimePainter(Rgb background) {
-  return [this, background](cairo_t* cr, const QuickTimeOperation& operation) {
-    std::FILE* file = fmemopen(bytes_.data(), bytes_.size(), "rb");
-    if (file == nullptr) return;
+QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
+  return [this, background](const QuickTimeOperation& operation, PlacedImage* placed) {
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes_.data()), bytes_.size(), "rb");
+    if (file == nullptr) return false;
     QuickTimeImage image;
     int64_t next = 0;
     std::string error;
     const bool read = readQuickTimeOpcode(file, int64_t(start_ + operation.dataOffset),
                                           int64_t(bytes_.size()), &image, &next, &error);
     std::fclose(file);
-    if (!read) return;
-    cairo_surface_t* surface = decodeQuickTime(image, bytes_, background);
-    if (surface == nullptr) return;
-    // The image's matrix: its pixel (x, y) lands at x * scale + translation
-    // in the picture's coordinates.
-    cairo_save(cr);
-    cairo_translate(cr, image.translateX / 65536.0, image.translateY / 65536.0);
-    if (image.scaleX > 0 && image.scaleY > 0) {
-      cairo_scale(cr, image.scaleX / 65536.0, image.scaleY / 65536.0);
-    }
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0, 0, image.width, image.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(surface);
+    if (!read || !decodeQuickTime(image, bytes_, background, &placed->image)) return false;
+    placed->width = image.width;
+    placed->height = image.height;
+    placed->translateX = image.translateX;
+    placed->translateY = image.translateY;
+    placed->scaleX = image.scaleX;
+    placed->scaleY = image.scaleY;
+    return true;
   };
 }
 
@@ -171,14 +159,17 @@ std::unique_ptr<RowSource> DrawingPicture::rows(const CanvasChoice& choice, Rgb 
                                                 std::string* error) {
   DrawingCanvas canvas;
   if (!drawingCanvas(drawing_, choice, &canvas, error)) return nullptr;
-  cairo_surface_t* surface =
-      paintRaster(drawing_, canvas, drawColor(background), quickTimePainter(background), error);
-  if (surface == nullptr) return nullptr;
-  return std::make_unique<DrawingRows>(surface);
+  const DrawingRenderer* renderer = drawingRenderer(error);
+  if (renderer == nullptr) return nullptr;
+  std::unique_ptr<PaintedCanvas> painted = renderer->paintRaster(
+      drawing_, canvas, drawColor(background), quickTimeDecoder(background), error);
+  if (painted == nullptr) return nullptr;
+  return std::make_unique<DrawingRows>(std::move(painted));
 }
 
 bool DrawingPicture::writeVector(VectorFormat format, const std::string& path, Rgb background,
                                  std::string* error) {
-  return ::writeVector(drawing_, format, path, drawColor(background), quickTimePainter(background),
-                       error);
+  const DrawingRenderer* renderer = drawingRenderer(error);
+  return renderer != nullptr && renderer->writeVector(drawing_, format, path, drawColor(background),
+                                                      quickTimeDecoder(background), error);
 }

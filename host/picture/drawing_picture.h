@@ -1,5 +1,5 @@
 // Pictures whose drawing is the picture: read opcode by opcode and painted
-// with Cairo, as rows for any output, or as SVG and PDF.
+// by the drawing painter, as rows for any output, or as SVG and PDF.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "host/codecs/raster.h"
-#include "host/picture/drawing/drawing_canvas.h"
+#include "host/picture/drawing/canvas_choice.h"
 #include "host/picture/drawing/drawing_model.h"
+#include "host/picture/drawing/drawing_renderer.h"
 
 // Reads the file's opcodes without keeping its pixels: what it draws, its
 // pixel maps' sizes and depths. The file is mapped and let go of as the
@@ -29,7 +30,7 @@ class DrawingPicture {
                    std::string* error);
 
  private:
-  QuickTimePainter quickTimePainter(Rgb background);
+  QuickTimeDecoder quickTimeDecoder(Rgb background) const;
 
   std::vector<uint8_t> bytes_;
   size_t start_ = 0;  // the picture's size word in bytes_

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/codecs/raster.h"
-#include "host/picture/drawing/drawing_canvas.h"
+#include "host/picture/drawing/canvas_choice.h"
 #include "host/picture/pict_input.h"
 #include "host/picture/picture_probe.h"
 #include "host/picture/picture_resolution.h"

@@ -64,10 +64,10 @@ std::vector<ExactCase> exactCases() {
   for (const auto& pen : {std::pair{1, 1}, {3, 2}, {2, 5}, {12, 12}, {0, 3}, {3, 0}}) {
     const int w = pen.first, h = pen.second;
     cases.push_back({"frame rect with a " + std::to_string(w) + "x" + std::to_string(h) + " pen",
-                     [w, h](DrawingBuilder& d) {
+                     [w = w, h = h](DrawingBuilder& d) {
                        d.penSize(int16_t(w), int16_t(h)).rectOp(0x0030, {14, 24, 38, 44});
                      },
-                     [w, h](ReferenceCanvas& c) {
+                     [w = w, h = h](ReferenceCanvas& c) {
                        c.frame({14, 24, 38, 44}, w, h, {});
                      }});
   }
@@ -75,22 +75,22 @@ std::vector<ExactCase> exactCases() {
     const int w = size.first, h = size.second;
     const std::string pen = std::to_string(w) + "x" + std::to_string(h);
     cases.push_back({"horizontal lines with a " + pen + " pen",
-                     [w, h](DrawingBuilder& d) {
+                     [w = w, h = h](DrawingBuilder& d) {
                        d.penSize(int16_t(w), int16_t(h)).line({25, 20}, {60, 20});
                        d.line({58, 30}, {30, 30}).lineFrom({22, 30});
                      },
-                     [w, h](ReferenceCanvas& c) {
+                     [w = w, h = h](ReferenceCanvas& c) {
                        c.line({25, 20}, {60, 20}, w, h, {});
                        c.line({58, 30}, {30, 30}, w, h, {});
                        c.line({30, 30}, {22, 30}, w, h, {});
                      }});
     cases.push_back({"vertical lines with a " + pen + " pen",
-                     [w, h](DrawingBuilder& d) {
+                     [w = w, h = h](DrawingBuilder& d) {
                        d.penSize(int16_t(w), int16_t(h)).line({30, 12}, {30, 45});
                        d.op(0x0022).point({40, 44}).u8(0).u8(uint8_t(-30));  // ShortLine
                        d.op(0x0023).u8(0).u8(3);                             // ShortLineFrom
                      },
-                     [w, h](ReferenceCanvas& c) {
+                     [w = w, h = h](ReferenceCanvas& c) {
                        c.line({30, 12}, {30, 45}, w, h, {});
                        c.line({40, 44}, {40, 14}, w, h, {});
                        c.line({40, 14}, {40, 17}, w, h, {});

@@ -6,6 +6,8 @@
 # are built, each found by its toolkit's own discovery only (a private
 # loader cache for gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH) and reading the
 # sample, with the build tree out of reach.
+# Drawings (SOURCE_DIR/samples/sample-drawing.pict) convert with the
+# installed painter library alone.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR SAMPLE_PICT
 #          [GDK_PIXBUF_LOADER_DIR QT_PLUGIN_DIR PYTHON_DIR QT_CHECK QUERY_LOADERS]
 #        (the plugin directories relative to the prefix)
@@ -59,6 +61,28 @@ mv "$build/lib" "$build/lib.away"
 trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXIT
 (cd "$work/elsewhere" && "$prefix/bin/pict" info "$sample" >/dev/null) \
   || fail "installed pict needs the build tree"
+# Drawings are painted by the library pict loads from the installed tree
+# when a picture is one; pict itself links none of Cairo, Pango or fontconfig.
+[ -e "$prefix/lib/pict/drawing/libpictdrawing.so" ] \
+  || fail "lib/pict/drawing/libpictdrawing.so is not installed"
+! ldd "$prefix/bin/pict" | grep -E 'cairo|pango|fontconfig' || fail "pict links the painter's libraries"
+(cd "$work/elsewhere" && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
+  drawing.ppm && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
+  drawing.svg) || fail "installed pict converts a drawing"
+[ -s "$work/elsewhere/drawing.ppm" ] && grep -q '<svg' "$work/elsewhere/drawing.svg" \
+  || fail "installed pict's drawing outputs"
+# Without the painter library pictures of pixel maps still convert, and a
+# drawing is refused with the reason.
+mv "$prefix/lib/pict/drawing/libpictdrawing.so" "$work/libpictdrawing.so"
+(cd "$work/elsewhere" && "$prefix/bin/pict" convert --force "$sample" sample.ppm) \
+  || fail "installed pict without the painter library converts pixel maps"
+if (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force \
+  "$source/samples/sample-drawing.pict" drawing.ppm 2> missing.txt); then
+  fail "installed pict without the painter library converts a drawing"
+fi
+grep -q 'the drawing library cannot be loaded' "$work/elsewhere/missing.txt" \
+  || fail "installed pict without the painter library: $(cat "$work/elsewhere/missing.txt")"
+mv "$work/libpictdrawing.so" "$prefix/lib/pict/drawing/libpictdrawing.so"
 if [ "$plugins" = yes ]; then
   loaders=$prefix/$4 qt_plugins=$prefix/$5 python_dir=$prefix/$6 qt_check=$7 query_loaders=$8
   for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/libqpict.so" \

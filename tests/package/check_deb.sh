@@ -35,11 +35,16 @@ for package in "${packages[@]}"; do
 done
 grep -q '^ Depends: libpictfilter1 (= .*libc6.*libpng' "$work/pict.control" \
   || fail "pict's dependencies"
+# The painter library pict loads for drawings brings its libraries into
+# pict's dependencies.
+grep -E -q '^ Depends: .*libcairo2.*' "$work/pict.control" && grep -E -q '^ Depends: .*libpango' \
+  "$work/pict.control" || fail "pict's dependencies lack the painter's libraries"
 grep -q '^ Depends: libpictfilter1 (= ' "$work/libpictfilter-dev.control" \
   || fail "libpictfilter-dev's dependencies"
 grep -q '^ Depends: libc6' "$work/libpictfilter1.control" || fail "libpictfilter1's dependencies"
 
-for file in usr/bin/pict usr/lib/libpictfilter.so.1 usr/lib/libpictfilter.so \
+for file in usr/bin/pict usr/lib/pict/drawing/libpictdrawing.so usr/lib/libpictfilter.so.1 \
+  usr/lib/libpictfilter.so \
   usr/include/pictfilter/pictfilter.h usr/lib/pkgconfig/pictfilter.pc \
   usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright; do
   [ -e "$work/root/$file" ] || fail "$file is not in the packages"
@@ -90,6 +95,11 @@ cd "$work"
 "$work/root/usr/bin/pict" convert sample.png again.pict || fail "the package's pict, back"
 "$work/root/usr/bin/pict" info again.pict | grep -q '320 x 200, 8 bits per pixel' \
   || fail "the round trip"
+# A drawing beside the sample is painted by the package's painter library.
+drawing=$(dirname "$sample")/sample-drawing.pict
+if [ -e "$drawing" ]; then
+  "$work/root/usr/bin/pict" convert "$drawing" drawing.png || fail "the package's pict, a drawing"
+fi
 if [ -n "$qt_check" ]; then
   bash "$here/check_fresh_debian.sh" "$debs" "$sample" "$qt_check" \
     || fail "the packages on a fresh Debian 12"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/picture/drawing/shape_paths.h"
+#include "host/picture/drawing/text_drawing.h"
 
 namespace {
 

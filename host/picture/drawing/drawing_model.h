@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/picture/drawing/text_drawing.h"
+#include "host/picture/drawing/text_style.h"
 #include "reader/pixel_record.h"
 
 struct DrawPoint {

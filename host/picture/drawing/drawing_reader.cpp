@@ -31,7 +31,7 @@ bool signatureAt(const uint8_t* bytes, size_t size, size_t start) {
 
 bool OpcodeReader::read(std::string* error) {
   if (!readHeader() || !readOpcodes()) {
-    *error = "damaged PICT drawing (" + reason_ + ")";
+    *error = painterMissing_ ? reason_ : "damaged PICT drawing (" + reason_ + ")";
     return false;
   }
   return true;

@@ -76,5 +76,6 @@ class OpcodeReader {
   Drawing* drawing_;
   GraphicsState state_;
   std::string reason_;
-  bool unpadded_ = false;  // the next opcode follows odd data without a pad byte
+  bool painterMissing_ = false;  // reason_ is that text could not be measured
+  bool unpadded_ = false;        // the next opcode follows odd data without a pad byte
 };

@@ -1,6 +1,7 @@
 // Shapes, lines and the inks they are drawn with.
 #include <cmath>
 
+#include "host/picture/drawing/drawing_renderer.h"
 #include "host/picture/drawing/opcode_reader.h"
 #include "host/picture/drawing/region_data.h"
 
@@ -122,7 +123,13 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   const bool fromPen = opcode == 0x0021 || opcode == 0x0023;
   if (fromPen && state_.penAfterText) {
     const TextOperation& text = *state_.penAfterText;
-    const double advance = measureText(text.style, text.macRoman);
+    std::string error;
+    const DrawingRenderer* renderer = drawingRenderer(&error);
+    if (renderer == nullptr) {
+      painterMissing_ = true;
+      return fail(error);
+    }
+    const double advance = renderer->measureText(text.style, text.macRoman);
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }

@@ -1,0 +1,30 @@
+// The size of the canvas a drawing is painted on, worked out before any
+// painting: at the picture's own resolution or a chosen one, within limits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/picture/drawing/drawing_model.h"
+
+// A canvas past this many bytes (four a pixel) is refused.
+inline constexpr int64_t kLargestCanvasBytes = int64_t(1) << 30;
+
+struct CanvasChoice {
+  int dpi = 0;            // 0: the picture's own resolution (or its pixel maps' finer one)
+  int64_t maxPixels = 0;  // 0: no limit but the canvas bytes
+};
+
+struct DrawingCanvas {
+  int width = 0;
+  int height = 0;
+  bool exact = false;  // one pixel a unit of the picture's space
+};
+
+// The canvas a raster output of the drawing has. False with a message when
+// it has no size, or passes 1 GiB, `maxPixels` or Cairo's 32767 pixels a
+// side.
+bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCanvas* canvas,
+                   std::string* error);
+
+enum class VectorFormat { Svg, Pdf };

@@ -1,0 +1,69 @@
+// What reading and describing a drawing asks of the painter, without Cairo
+// or Pango: text measured, rasters and vector files painted. The painter
+// is linked into most programs; `pict` loads it only when a picture is a
+// drawing, so that pictures of pixel maps do not pay for its libraries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/picture/drawing/canvas_choice.h"
+#include "host/picture/drawing/drawing_model.h"
+#include "host/picture/drawing/text_style.h"
+
+// A QuickTime opcode's image decoded, with the matrix (16.16 fixed) that
+// puts its pixel (x, y) at x * scale + translation in the picture's space,
+// and the part of it drawn: the size its image description gives.
+struct PlacedImage {
+  DrawImage image;
+  int32_t width = 0, height = 0;
+  int32_t translateX = 0, translateY = 0;
+  int32_t scaleX = 0, scaleY = 0;  // 0 or less: not scaled
+};
+
+// Decodes the image of a QuickTime operation; false when it cannot, and the
+// operation is then left undrawn.
+using QuickTimeDecoder = std::function<bool(const QuickTimeOperation&, PlacedImage*)>;
+
+// A painted canvas, read a row at a time.
+class PaintedCanvas {
+ public:
+  virtual ~PaintedCanvas() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Row `y` as red, green, blue bytes.
+  virtual void row(int y, uint8_t* rgb) const = 0;
+};
+
+class DrawingRenderer {
+ public:
+  // The advance width of a run of Mac Roman text, in points.
+  virtual double measureText(const TextStyle& style, std::string_view macRoman) const = 0;
+  // The drawing painted over `background` on a canvas of the given size;
+  // null with a message when it cannot be made.
+  virtual std::unique_ptr<PaintedCanvas> paintRaster(const Drawing& drawing,
+                                                     const DrawingCanvas& canvas,
+                                                     DrawColor background,
+                                                     const QuickTimeDecoder& quickTime,
+                                                     std::string* error) const = 0;
+  // The drawing written as SVG or PDF at the frame's size in points.
+  virtual bool writeVector(const Drawing& drawing, VectorFormat format, const std::string& path,
+                           DrawColor background, const QuickTimeDecoder& quickTime,
+                           std::string* error) const = 0;
+
+ protected:
+  ~DrawingRenderer() = default;
+};
+
+// The painter of this program, linked in or loaded on first use; null with
+// a message when it cannot be loaded.
+const DrawingRenderer* drawingRenderer(std::string* error);
+
+// The name of the loadable painter's one entry point.
+inline constexpr const char* kDrawingRendererEntry = "pictDrawingRenderer";
+extern "C" {
+using DrawingRendererEntry = const DrawingRenderer* (*)();
+}
