@@ -40,7 +40,7 @@ ls -l photo24.pict photo8.pict tiles24.pict bands24.pict | awk '{print "  " $9 "
 measure() {
   local times=() peak=0 seconds kib
   for _ in $(seq "$runs"); do
-    rm -f out.ppm out.pict out.png
+    rm -f out.ppm out.pict out.png out.pdf
     local start end
     start=$(date +%s.%N)
     /usr/bin/time -f "%M" -o time.txt "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
