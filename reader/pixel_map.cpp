@@ -40,7 +40,7 @@ int32_t readColorTable(OpcodeStream& stream, ColorMode mode, ColorList* colors) 
     for (uint32_t i = 0; i < kept; ++i) {
       uint8_t entry[kColorSpecSize];
       if (!stream.read(entry, kColorSpecSize)) return FLT_ERR_FORMAT;
-      colors->entries[i] = colorFromSpec(entry);
+      colors->entries[i] = readColorEntry(entry);
     }
     colors->count = static_cast<int32_t>(kept);
     passOver = entries - kept;

@@ -14,9 +14,9 @@ struct ColorEntry {
   uint8_t blue;
 };
 
-// One ColorSpec of a colour table (value, red, green, blue, 16 bits each):
+// One entry of a colour table (value, red, green, blue, 16 bits each):
 // the high byte of each component, without rounding.
-inline ColorEntry colorFromSpec(const uint8_t* entry) {
+inline ColorEntry readColorEntry(const uint8_t* entry) {
   return {entry[2], entry[4], entry[6]};
 }
 

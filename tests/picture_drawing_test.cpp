@@ -9,34 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "host/picture/filter_library.h"
 #include "host/picture/picture.h"
 #include "tests/support/drawing_builder.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
-class PictureDrawings : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(filterLibrary().open("", &error)) << error;
-  }
-  void SetUp() override {
-    directory_ =
-        std::filesystem::temp_directory_path() / ("picture-drawings-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string write(const std::string& name, const Bytes& bytes) {
-    const std::string path = (directory_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-  }
-
-  std::filesystem::path directory_;
-};
+class PictureDrawings : public PictureFileTest {};
 
 TEST_F(PictureDrawings, ADrawingIsDescribedAndDrawnAtItsCanvas) {
   DrawingBuilder d({0, 0, 30, 40});

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/picture/filter_library.h"
 #include "host/picture/picture.h"
 #include "tests/support/pict_builder.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -36,29 +36,7 @@ class CollectedRows : public RowSink {
   bool finished_ = false;
 };
 
-class PictureLibrary : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    ASSERT_TRUE(filterLibrary().open("", &error)) << error;
-  }
-  void SetUp() override {
-    directory_ =
-        std::filesystem::temp_directory_path() / ("picture-library-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string write(const std::string& name, const Bytes& bytes) {
-    const std::string path = (directory_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-  }
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-
-  std::filesystem::path directory_;
-};
+class PictureLibrary : public PictureFileTest {};
 
 std::string run(const std::string& command) {
   std::string out;

@@ -12,6 +12,11 @@ import sys
 import yaml
 
 
+
+def desired_state(resource):
+    """What a Kubernetes object asks for (the API's own key for it)."""
+    return resource.get("spec", {})
+
 def main(path):
     with open(path, encoding="utf-8") as manifest:
         documents = [document for document in yaml.safe_load_all(manifest) if document]
@@ -27,16 +32,16 @@ def main(path):
     job = documents[0]
     expect(job.get("apiVersion") == "batch/v1", "apiVersion batch/v1")
     expect(job.get("kind") == "Job", "kind Job")
-    spec = job.get("spec", {})
-    expect(spec.get("completionMode") == "Indexed", "completionMode Indexed")
-    completions = spec.get("completions")
-    parallelism = spec.get("parallelism")
+    job_body = desired_state(job)
+    expect(job_body.get("completionMode") == "Indexed", "completionMode Indexed")
+    completions = job_body.get("completions")
+    parallelism = job_body.get("parallelism")
     expect(isinstance(completions, int) and completions > 0, "completions a positive number")
     expect(isinstance(parallelism, int) and isinstance(completions, int)
            and 0 < parallelism <= completions, "parallelism from 1 to completions")
-    expect(isinstance(spec.get("backoffLimitPerIndex"), int), "backoffLimitPerIndex")
+    expect(isinstance(job_body.get("backoffLimitPerIndex"), int), "backoffLimitPerIndex")
     actions = {}
-    for rule in spec.get("podFailurePolicy", {}).get("rules", []):
+    for rule in job_body.get("podFailurePolicy", {}).get("rules", []):
         codes = rule.get("onExitCodes", {})
         if codes.get("operator") == "In":
             for code in codes.get("values", []):
@@ -44,13 +49,13 @@ def main(path):
     expect(actions.get(1) == "FailIndex", "exit status 1 (an input failed) fails that index only")
     expect(actions.get(2) == "FailJob", "exit status 2 (a usage error) fails the Job")
 
-    pod = spec.get("template", {}).get("spec", {})
+    pod = desired_state(job_body.get("template", {}))
     expect(pod.get("restartPolicy") == "Never", "restartPolicy Never (for podFailurePolicy)")
     containers = pod.get("containers", [])
     if not expect(len(containers) == 1, "one container"):
         return report(problems)
     container = containers[0]
-    for rule in spec.get("podFailurePolicy", {}).get("rules", []):
+    for rule in job_body.get("podFailurePolicy", {}).get("rules", []):
         name = rule.get("onExitCodes", {}).get("containerName")
         expect(name in (None, container.get("name")), "the failure rules to name the container")
     command = container.get("command", [])

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t kRowBytesMask = 0x3FFF;
 constexpr uint16_t kPixMapFlag = 0x8000;
-constexpr size_t kColorSpecBytes = 8;
+constexpr size_t kColorEntryBytes = 8;
 constexpr int kMostColors = 256;
 constexpr int64_t kLongestShortCountRow = 0x1FF;
 
@@ -91,11 +91,11 @@ bool readColorTable(ByteCursor& cursor, MapFields* fields, std::string* reason) 
   if (!cursor.skip(6) || !cursor.u16(&ctSize))
     return damaged(reason, "a colour table is cut short");
   const size_t entries = size_t{ctSize} + 1;
-  const uint8_t* specs = cursor.take(entries * kColorSpecBytes);
-  if (specs == nullptr) return damaged(reason, "a colour table runs past the data");
+  const uint8_t* entryBytes = cursor.take(entries * kColorEntryBytes);
+  if (entryBytes == nullptr) return damaged(reason, "a colour table runs past the data");
   fields->colors.clear();
   for (size_t i = 0; i < std::min<size_t>(entries, kMostColors); ++i) {
-    const ColorEntry entry = colorFromSpec(specs + i * kColorSpecBytes);
+    const ColorEntry entry = readColorEntry(entryBytes + i * kColorEntryBytes);
     fields->colors.push_back(rgb(entry.red, entry.green, entry.blue));
   }
   return true;

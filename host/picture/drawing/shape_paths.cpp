@@ -125,6 +125,28 @@ void addRegionPath(cairo_t* cr, const DrawRegion& region) {
   for (const Rect& r : region.rects) cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
 }
 
+namespace {
+
+// A rectangle, an oval or a round rectangle filling a box; a round
+// rectangle's corner ovals are shrunk by (shrinkW, shrinkH) for the inner
+// edge of a frame.
+void addBoxShape(cairo_t* cr, ShapeKind kind, DrawPoint corner, double x, double y, double w,
+                 double h, double shrinkW, double shrinkH) {
+  switch (kind) {
+    case ShapeKind::Oval:
+      addOval(cr, x, y, w, h);
+      break;
+    case ShapeKind::RoundRect:
+      addRoundRect(cr, x, y, w, h, corner.h - shrinkW, corner.v - shrinkH);
+      break;
+    default:
+      addRect(cr, x, y, w, h);
+      break;
+  }
+}
+
+}  // namespace
+
 bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* rule) {
   *rule = CAIRO_FILL_RULE_WINDING;
   const bool frame = shape.verb == ShapeVerb::Frame;
@@ -136,41 +158,17 @@ bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* r
       addLinePath(cr, shape.points[0], shape.points[1], pen);
       return true;
     case ShapeKind::Rect:
-      if (empty(r)) return false;
-      if (frame) {
-        return addFrame(
-            r, pen,
-            [&](double x, double y, double w, double h, double, double) {
-              addRect(cr, x, y, w, h);
-            },
-            rule);
-      }
-      addRect(cr, r.left, r.top, r.width(), r.height());
-      return true;
     case ShapeKind::Oval:
+    case ShapeKind::RoundRect: {
       if (empty(r)) return false;
-      if (frame) {
-        return addFrame(
-            r, pen,
-            [&](double x, double y, double w, double h, double, double) {
-              addOval(cr, x, y, w, h);
-            },
-            rule);
-      }
-      addOval(cr, r.left, r.top, r.width(), r.height());
+      const auto outline = [&](double x, double y, double w, double h, double shrinkW,
+                               double shrinkH) {
+        addBoxShape(cr, shape.kind, shape.corner, x, y, w, h, shrinkW, shrinkH);
+      };
+      if (frame) return addFrame(r, pen, outline, rule);
+      outline(r.left, r.top, r.width(), r.height(), 0, 0);
       return true;
-    case ShapeKind::RoundRect:
-      if (empty(r)) return false;
-      if (frame) {
-        return addFrame(
-            r, pen,
-            [&](double x, double y, double w, double h, double shrinkW, double shrinkH) {
-              addRoundRect(cr, x, y, w, h, shape.corner.h - shrinkW, shape.corner.v - shrinkH);
-            },
-            rule);
-      }
-      addRoundRect(cr, r.left, r.top, r.width(), r.height(), shape.corner.h, shape.corner.v);
-      return true;
+    }
     case ShapeKind::Arc:
       if (empty(r) || shape.arcAngle == 0) return false;
       if (std::abs(shape.arcAngle) >= 360) {
@@ -183,7 +181,7 @@ bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* r
         return addFrame(
             r, pen,
             [&](double x, double y, double w, double h, double, double) {
-              addOval(cr, x, y, w, h);
+              addBoxShape(cr, ShapeKind::Oval, shape.corner, x, y, w, h, 0, 0);
             },
             rule);
       }
