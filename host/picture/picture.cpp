@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "host/picture/drawing_picture.h"
+#include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
-#include "host/picture/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_input.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/picture/drawing/drawing_canvas.h"
+#include "host/picture/drawing/painting/drawing_canvas.h"
 #include "tests/drawing/drawing_harness.h"
 
 namespace {
