@@ -76,9 +76,13 @@ std::string drawingSummaryText(const PictureDescription& d) {
     for (size_t i = 0; i < depths.size(); ++i) {
       text += (i == 0 ? "" : i + 1 == depths.size() ? " and " : ", ") + std::to_string(depths[i]);
     }
-    text += " bits per pixel)";
+    text += depths.size() == 1 && depths[0] == 1 ? " bit per pixel)" : " bits per pixel)";
   }
   return text;
+}
+
+std::string bitsPerPixelText(int depth) {
+  return std::to_string(depth) + (depth == 1 ? " bit per pixel" : " bits per pixel");
 }
 
 Picture::Picture() = default;
