@@ -77,31 +77,36 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
   }
 }
 
-// The end of an IDAT chunk: its CRC checked, then the next chunk's header,
-// which must be another IDAT for the data to go on.
+// The end of an IDAT chunk: its CRC checked, then the next chunk's header.
+// Another IDAT carries the data on; any other chunk (or the file's end)
+// means the image data has ended.
 bool PngRows::nextChunk(std::string* reason) {
-  uint8_t bytes[12];
-  if (std::fread(bytes, 1, 12, file_) != 12) {
+  uint8_t crc[4];
+  if (std::fread(crc, 1, 4, file_) != 4) {
     *reason = "Read Error";
     return false;
   }
-  if (be32(bytes) != chunkCrc_) {
+  if (be32(crc) != chunkCrc_) {
     *reason = "IDAT: CRC error";
     return false;
   }
-  if (std::memcmp(bytes + 8, "IDAT", 4) != 0) {
-    *reason = "Not enough image data";
-    return false;
+  uint8_t head[8];
+  if (std::fread(head, 1, 8, file_) != 8 || std::memcmp(head + 4, "IDAT", 4) != 0) {
+    dataEnded_ = true;
+    return true;
   }
-  chunkLeft_ = be32(bytes + 4);
+  chunkLeft_ = be32(head);
   chunkCrc_ = idatCrc();
   return true;
 }
 
+// Hands the inflater the next bytes of image data, across as many IDAT
+// chunks (empty ones too) as it takes; none once the data has ended.
 bool PngRows::moreInput(std::string* reason) {
-  while (chunkLeft_ == 0) {
+  while (chunkLeft_ == 0 && !dataEnded_) {
     if (!nextChunk(reason)) return false;
   }
+  if (dataEnded_) return true;
   const size_t want = std::min<size_t>(chunkLeft_, input_.size());
   if (std::fread(input_.data(), 1, want, file_) != want) {
     *reason = "Read Error";
@@ -119,16 +124,28 @@ bool PngRows::inflateBand(std::string* reason) {
   inflate_state& state = *inflater_;
   state.next_out = band_.data();
   state.avail_out = uint32_t((stride_ + 1) * size_t(rows));
+  // The inflater may hold input it has read and output it has not yet
+  // written (the end of the stream inflated ahead into its own buffer), so
+  // the data's end is not the band's: it stops only when a call makes no
+  // progress.
   while (state.avail_out > 0) {
     if (state.block_state == ISAL_BLOCK_FINISH) {
       *reason = "Not enough image data";
       return false;
     }
     if (state.avail_in == 0 && !moreInput(reason)) return false;
+    const uint32_t inBefore = state.avail_in;
+    const uint32_t outBefore = state.avail_out;
+    const isal_block_state stateBefore = state.block_state;
     const int result = isal_inflate(&state);
     if (result < 0) {
       *reason = result == ISAL_INCORRECT_CHECKSUM ? "incorrect data check"
                                                   : "invalid data in the image's zlib stream";
+      return false;
+    }
+    if (state.avail_in == inBefore && state.avail_out == outBefore &&
+        state.block_state == stateBefore && state.block_state != ISAL_BLOCK_FINISH) {
+      *reason = "Not enough image data";
       return false;
     }
   }

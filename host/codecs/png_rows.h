@@ -43,6 +43,7 @@ class PngRows {
   std::vector<uint8_t> input_;
   uint32_t chunkLeft_ = 0;  // bytes of the IDAT chunk not read yet
   uint32_t chunkCrc_ = 0;
+  bool dataEnded_ = false;      // no IDAT chunk follows the last one read
   std::vector<uint8_t> band_;   // rows, each its filter byte then its bytes
   std::vector<uint8_t> above_;  // the row above the band, filters undone
   int bandRows_ = 0;
