@@ -22,6 +22,9 @@ class OutputFile {
   // (and may not be overwritten) or nothing can be created there.
   bool open(std::string* error);
   const std::string& temporaryPath() const { return temporary_; }
+  // The temporary file's descriptor, as mkstemp opened it: outputs are
+  // written through it, never through a second open.
+  int descriptor() const { return descriptor_; }
   // A kernel file name for the module that writes to the temporary file
   // through its open descriptor: the file already exists, so there is
   // nothing to create or truncate again (closing a file truncated on open
