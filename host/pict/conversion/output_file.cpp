@@ -13,6 +13,7 @@
 
 #include "host/codecs/block_writer.h"
 #include "host/kernel/stand_in_kernel.h"
+#include "host/pict/conversion/partial_files.h"
 
 mode_t processUmask() {
   static const mode_t mask = [] {
@@ -50,7 +51,7 @@ bool OutputFile::open(std::string* error) {
     directory = std::filesystem::path(target_).parent_path().string();
     if (directory.empty()) directory = ".";
   }
-  std::string pattern = directory + "/.pict-partial-XXXXXX";
+  std::string pattern = partialFilePattern(directory) + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -61,6 +62,7 @@ bool OutputFile::open(std::string* error) {
   ::fchmod(fd, 0666 & ~processUmask());
   descriptor_ = fd;
   temporary_ = name.data();
+  noted_ = std::make_unique<PartialFile>(temporary_);
   return true;
 }
 

@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+
+#include "host/pict/conversion/partial_files.h"
 
 // The file-creation mask; the first call must come before any thread starts.
 mode_t processUmask();
@@ -40,4 +43,5 @@ class OutputFile {
   int descriptor_ = -1;
   std::string view_;
   bool committed_ = false;
+  std::unique_ptr<PartialFile> noted_;  // for the signal handler
 };
