@@ -20,8 +20,9 @@ uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Chunk CRCs by ISA-L's CRC-32 (the data inside is checked a second way,
-// by the zlib stream's Adler-32, which the inflater computes).
+// Chunk CRCs by ISA-L's CRC-32. They cover every byte of the image data,
+// the zlib stream's Adler-32 at its end included, so the inflater does not
+// compute the Adler-32 of the rows again: each byte is checked once.
 uint32_t crc(uint32_t running, const uint8_t* bytes, size_t length) {
   return crc32_gzip_refl(running, bytes, length);
 }
@@ -58,7 +59,7 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
   input_.resize(kInputBytes);
   inflater_ = std::make_unique<inflate_state>();
   isal_inflate_init(inflater_.get());
-  inflater_->crc_flag = ISAL_ZLIB;
+  inflater_->crc_flag = ISAL_DEFLATE;  // the zlib header is read here, the Adler-32 passed over
   // Chunks before the first IDAT are passed over (libpng has read them).
   int64_t at = 8;
   for (;;) {
@@ -156,6 +157,26 @@ bool PngRows::moreInput(std::string* reason) {
   chunkCrc_ = crc(chunkCrc_, input_.data(), want);
   inflater_->next_in = input_.data();
   inflater_->avail_in = uint32_t(want);
+  return zlibHeader(reason);
+}
+
+// The zlib stream's two header bytes, which may lie in different chunks,
+// taken from the input before the deflate data: deflate with a window of
+// at most 32 KiB, no preset dictionary, and the check bits right.
+bool PngRows::zlibHeader(std::string* reason) {
+  inflate_state& state = *inflater_;
+  while (headerBytes_ < 2 && state.avail_in > 0) {
+    header_[headerBytes_++] = *state.next_in++;
+    --state.avail_in;
+  }
+  if (headerBytes_ < 2 || headerChecked_) return true;
+  headerChecked_ = true;
+  const unsigned method = header_[0] & 0x0F, window = header_[0] >> 4;
+  const bool dictionary = (header_[1] & 0x20) != 0;
+  if (method != 8 || window > 7 || dictionary || (header_[0] * 256u + header_[1]) % 31 != 0) {
+    *reason = "invalid zlib header";
+    return false;
+  }
   return true;
 }
 
@@ -179,8 +200,7 @@ bool PngRows::inflateBand(Band& band, int rows) {
     const isal_block_state stateBefore = state.block_state;
     const int result = isal_inflate(&state);
     if (result < 0) {
-      band.error = result == ISAL_INCORRECT_CHECKSUM ? "incorrect data check"
-                                                     : "invalid data in the image's zlib stream";
+      band.error = "invalid data in the image's zlib stream";
       return false;
     }
     if (state.avail_in == inBefore && state.avail_out == outBefore &&

@@ -49,6 +49,7 @@ class PngRows {
   bool inflateBand(Band& band, int rows);
   bool moreInput(std::string* reason);
   bool nextChunk(std::string* reason);
+  bool zlibHeader(std::string* reason);
   bool takeBand(std::string* reason);
 
   // The inflating thread's.
@@ -58,6 +59,9 @@ class PngRows {
   uint32_t chunkLeft_ = 0;  // bytes of the IDAT chunk not read yet
   uint32_t chunkCrc_ = 0;
   bool dataEnded_ = false;  // no IDAT chunk follows the last one read
+  uint8_t header_[2] = {};  // the zlib stream's header
+  int headerBytes_ = 0;
+  bool headerChecked_ = false;
 
   // Set by open.
   int height_ = 0;
