@@ -1,7 +1,7 @@
 #include "reader/bitmap_setup.h"
 
-#include "filter/kernel_services.h"
-#include "filter/result_codes.h"
+#include "base/kernel_services.h"
+#include "base/result_codes.h"
 
 void setUpBitmap(BitmapDescriptor& bitmap, const FileInfo& info, const ColorList& colors,
                  int32_t entryBitsPerPixel) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/plane_shuffle.h"
-#include "filter/result_codes.h"
+#include "base/plane_shuffle.h"
+#include "base/result_codes.h"
 #include "reader/opcode_scanner.h"
 #include "reader/pixel_map.h"
 #include "reader/record_geometry.h"

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 #include "reader/canvas_geometry.h"
 #include "reader/load_blocks.h"
 #include "reader/opcode_stream.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/plane_shuffle.h"
+#include "base/plane_shuffle.h"
 
 namespace {
 

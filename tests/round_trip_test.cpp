@@ -1,8 +1,8 @@
 // Pictures saved by the module load back to the same pixels and colours.
 #include <gtest/gtest.h>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/quickdraw_painter.h"
 #include "tests/support/test_hosts.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "filter/kernel_services.h"
-#include "filter/plane_shuffle.h"
-#include "filter/result_codes.h"
-#include "filter/row_geometry.h"
+#include "base/kernel_services.h"
+#include "base/plane_shuffle.h"
+#include "base/result_codes.h"
+#include "base/row_geometry.h"
 #include "writer/map_layout.h"
 #include "writer/output_buffer.h"
 #include "writer/packbits_encoder.h"

@@ -45,6 +45,9 @@ struct PictureDescription {
 // "drawing of 57 operations and 1 pixel map (8 bits per pixel)".
 std::string drawingSummaryText(const PictureDescription& description);
 
+// "1 bit per pixel", "8 bits per pixel".
+std::string bitsPerPixelText(int depth);
+
 class QuickTimeInput;
 class DrawingPicture;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/picture/drawing/drawing_canvas.h"
-#include "host/picture/drawing/drawing_reader.h"
+#include "host/picture/drawing/painting/drawing_canvas.h"
+#include "host/picture/drawing/reading/drawing_reader.h"
 #include "tests/support/test_kernel.h"
 
 int Pixels::count(Rgb c) const {

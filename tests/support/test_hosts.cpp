@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/pnm_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/conversion/quantize.h"
 #include "host/pict/conversion/read_ahead.h"
@@ -110,8 +111,10 @@ int chooseDepth(const RasterInfo& info, int requested, bool* reduce) {
 // Said once per file: PICT has no transparency at the depths written.
 void noteComposited(const ConvertJob& job, const RowSource& source) {
   if (!source.info().composited) return;
-  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
-               job.background[0], job.background[1], job.background[2]);
+  char color[8];
+  std::snprintf(color, sizeof color, "%02x%02x%02x", job.background[0], job.background[1],
+                job.background[2]);
+  console().warning(job.input + ": alpha composited over #" + color);
 }
 
 // Saves `source` as a PICT at the depth asked for (its own by default),

@@ -121,12 +121,14 @@ struct DrawOperation {
 };
 
 struct Drawing {
-  int version = 0;  // 1 or 2 once the header is read
+  int version = 0;          // 1 or 2 once the header is read
   bool reachedEnd = false;  // OpEndPic was met
-  Rect frame;       // the picture frame, in points
+  Rect frame;               // the picture frame, in points
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
   Rect space;
+  // The resolution an extended header gives, in whole dots an inch (0: none).
+  int headerDpiX = 0, headerDpiY = 0;
   std::vector<DrawOperation> operations;
   // The pixel maps' finest scale, source pixels over destination units,
   // per axis (1 over 1 when there are none or none is finer).
