@@ -211,8 +211,14 @@ class Painter {
     ::drawTransferred(cr_, transfer, source, [this](cairo_t* cr) { paintUnder(cr); });
   }
 
+  // Modes drawn pixel by pixel; transparent is drawn by Cairo, its source
+  // less the background colour's pixels.
+  static bool pixelByPixel(const PixelTransfer& transfer) {
+    return isArithmeticMode(transfer.mode) && transfer.mode != kTransparentMode;
+  }
+
   void draw(const ShapeOperation& shape) {
-    if (isArithmeticMode(shape.ink.transfer.mode)) {
+    if (pixelByPixel(shape.ink.transfer)) {
       Ink ink = shape.ink;
       const PixelTransfer transfer = ink.transfer;
       ink.transfer = {};
@@ -273,7 +279,7 @@ class Painter {
     if (text.flip == 2) cairo_scale(cr_, 1, -1);
     cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
     cairo_scale(cr_, text.ratioH, text.ratioV);
-    if (isArithmeticMode(text.transfer.mode)) {
+    if (pixelByPixel(text.transfer)) {
       // The glyphs in the foreground colour are the source.
       drawTransferred(text.transfer,
                       [&](cairo_t* cr) { drawText(cr, text.style, 0, 0, text.macRoman); });
@@ -291,7 +297,9 @@ class Painter {
                                uint8_t(std::lround(text.style.green * 255)),
                                uint8_t(std::lround(text.style.blue * 255))};
     const DrawColor background = text.transfer.background;
-    if (text.mode == PatternMode::Or && !text.inverted) {
+    // Transparent text: the glyphs, its only pixels not of the background.
+    if ((text.mode == PatternMode::Or && !text.inverted) ||
+        text.transfer.mode == kTransparentMode) {
       drawText(cr_, text.style, 0, 0, text.macRoman);
       return;
     }
@@ -354,8 +362,6 @@ class Painter {
       copy.transfer = {};
       copy.mode = 0;
       copy.mask = nullptr;
-      copy.foreground = kBlack;
-      copy.background = kWhite;
       drawTransferred(map.transfer, [&](cairo_t* cr) {
         cairo_t* saved = cr_;
         cr_ = cr;
@@ -366,7 +372,7 @@ class Painter {
     }
     cairo_surface_t* surface;
     cairo_operator_t op = CAIRO_OPERATOR_OVER;
-    if (transfer == kTransparentMode) {
+    if (transfer == kTransparentMode && !image.oneBit()) {
       // The background colour's pixels left undrawn.
       const uint32_t background = opaque(map.background) & 0xFFFFFF;
       std::vector<uint32_t> pixels(image.pixels.size());
@@ -378,7 +384,9 @@ class Painter {
     } else if (colorize) {
       // Black pixels in the foreground colour, white in the background
       // colour, as the mode puts them down.
-      const PatternMode used = map.mode < 8 ? mode : PatternMode::Copy;
+      const PatternMode used = map.mode < 8                   ? mode
+                               : transfer == kTransparentMode ? PatternMode::Or
+                                                              : PatternMode::Copy;
       std::vector<uint32_t> pixels(image.bits.size());
       for (size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] =
