@@ -5,7 +5,7 @@
 // at the same pixels.
 #include <gtest/gtest.h>
 
-#include "filter/big_endian.h"
+#include "base/big_endian.h"
 #include "filter/pictfilter.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/test_hosts.h"

@@ -1,6 +1,6 @@
 #include "writer/picture_header_writer.h"
 
-#include "filter/big_endian.h"
+#include "base/big_endian.h"
 #include "writer/map_layout.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "host/picture/drawing_picture.h"
+#include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
-#include "host/picture/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_input.h"
 
 namespace {
 
@@ -34,9 +34,20 @@ bool moduleReadsDepth(int depth) {
   return depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
 }
 
-int32_t paddedImageSize(int width, int height) {
-  const int64_t size = (int64_t(width) * 24 + 31) / 32 * 4 * height;
+int32_t paddedImageSize(int width, int height, int depth) {
+  const int64_t size = (int64_t(width) * depth + 31) / 32 * 4 * height;
   return size > INT32_MAX ? INT32_MAX : int32_t(size);
+}
+
+// The depth of a drawing that holds nothing but pixel maps of one depth,
+// else 0.
+int onlyPixelMapDepth(const Drawing& drawing) {
+  const std::vector<int>& depths = drawing.pixelMapDepths;
+  if (drawing.drawingOperations() > 0 || drawing.quickTimeImages > 0 || depths.empty()) return 0;
+  for (int depth : depths) {
+    if (depth != depths.front()) return 0;
+  }
+  return depths.front();
 }
 
 }  // namespace
@@ -129,12 +140,22 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   if (scan.isDrawing) {
     DrawingCanvas canvas;
     if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
-    description->kind = PictureKind::Drawing;
     description->width = canvas.width;
     description->height = canvas.height;
-    description->bitsPerPixel = 24;
-    description->imageSize = paddedImageSize(canvas.width, canvas.height);
-    description->compression = "QuickDraw drawing";
+    const int mapDepth = onlyPixelMapDepth(scan.drawing);
+    if (mapDepth > 0) {
+      // Pixel maps alone at a depth the module does not read (2, 15 and 16
+      // bits): drawn, but a picture of pixels to whoever asks what it is.
+      description->kind = PictureKind::Pixels;
+      description->bitsPerPixel = mapDepth;
+      description->imageSize = paddedImageSize(canvas.width, canvas.height, mapDepth);
+      description->compression = "Run Length";
+    } else {
+      description->kind = PictureKind::Drawing;
+      description->bitsPerPixel = 24;
+      description->imageSize = paddedImageSize(canvas.width, canvas.height, 24);
+      description->compression = "QuickDraw drawing";
+    }
     description->resolution = readPictureResolution(path_, hasPreamble());
     description->hasPreamble = hasPreamble();
     description->operations = scan.drawing.drawingOperations();
