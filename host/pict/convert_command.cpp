@@ -5,16 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <thread>
 
 #include "host/pict/archive/batch.h"
 #include "host/pict/archive/file_list.h"
+#include "host/pict/archive/memory_budget.h"
 #include "host/pict/archive/output_names.h"
 #include "host/pict/archive/report.h"
 #include "host/pict/archive/shard.h"
+#include "host/pict/archive/worker_process.h"
 #include "host/pict/conversion/convert_job.h"
 #include "host/pict/threads/thread_pool.h"
+#include "host/picture/messages.h"
 #include "host/picture/pict_input.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +43,8 @@ struct ConvertOptions {
   std::optional<Shard> shard;
   std::string reportPath;
   bool skipExisting = false;
+  bool inProcess = false;     // a batch's files converted in this process, not in workers
+  uint64_t memoryBudget = 0;  // 0: half the machine's memory
   int pngLevel = kDefaultPngLevel;
   int jpegQuality = 90;
   Rgb background{255, 255, 255};
@@ -173,6 +179,17 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       options->jpegQuality = int(quality);
     } else if (a == "--skip-existing") {
       options->skipExisting = true;
+    } else if (a == "--in-process") {
+      options->inProcess = true;
+    } else if (a == "--memory") {
+      const std::string* v = value("--memory");
+      long mebibytes = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 1, 1L << 30, &mebibytes)) {
+        *error = "--memory takes a number of MiB";
+        return false;
+      }
+      options->memoryBudget = uint64_t(mebibytes) << 20;
     } else if (a.size() > 1 && a[0] == '-') {
       *error = "unknown option " + a;
       return false;
@@ -270,8 +287,6 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.depth = options.depth;
     job.dpi = options.dpi;
     job.maxPixels = options.maxPixels;
-    job.dpi = options.dpi;
-    job.maxPixels = options.maxPixels;
     job.background = options.background;
     job.jpegQuality = options.jpegQuality;
     job.force = options.force;
@@ -346,7 +361,14 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     *usageError = "--depth applies to PICT output only";
     return 2;
   }
-  if (!convertFile(job, &error)) {
+  bool converted = false;
+  try {
+    converted = convertFile(job, &error);
+  } catch (const std::bad_alloc&) {
+    // The output's temporary file went with the conversion's objects.
+    error = kOutOfMemory;
+  }
+  if (!converted) {
     std::fprintf(stderr, "pict: %s: %s\n", options.paths[0].c_str(), error.c_str());
     return 1;
   }
@@ -417,6 +439,14 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
   batch.pool = &pool;
   batch.skipExisting = options.skipExisting;
   batch.report = report.enabled() ? &report : nullptr;
+  batch.memoryBudget = options.memoryBudget != 0 ? options.memoryBudget : defaultMemoryBudget();
+  if (!options.inProcess) {
+    std::string why;
+    batch.workerProgram = ownExecutable(&why);
+    if (batch.workerProgram.empty()) {
+      std::fprintf(stderr, "pict: %s; converting in this process\n", why.c_str());
+    }
+  }
   const BatchTotals totals = runBatch(jobs, batch);
   return totals.failed == 0 && missing.empty() ? 0 : 1;
 }

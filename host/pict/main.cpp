@@ -1,8 +1,12 @@
 // pict: reads, writes and converts PICT pictures through the filter module.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "host/pict/archive/worker_process.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/convert_command.h"
 #include "host/pict/info_command.h"
@@ -51,6 +55,10 @@ constexpr char kUsage[] =
     "  --shard K/N    convert only shard K of N, chosen by a stable hash of each input's name\n"
     "  --report FILE  one JSON line per input as it finishes (- for standard output)\n"
     "  --skip-existing  leave outputs that already exist (a finished run's) as they are\n"
+    "  --memory MIB   what the files converted at once may hold (default: half the\n"
+    "                 machine's memory); a file waits while others hold it\n"
+    "  --in-process   convert in threads of this process, not in worker processes (a\n"
+    "                 file that crashes its worker fails alone)\n"
     "\n"
     "other options:\n"
     "  --json         (info) print JSON\n"
@@ -76,7 +84,7 @@ int usageError(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) return usageError("");
   const std::string command = arguments[0];
@@ -88,7 +96,7 @@ int main(int argc, char** argv) {
     std::printf("pict %s\n", PICT_VERSION);
     return 0;
   }
-  if (command != "info" && command != "convert")
+  if (command != "info" && command != "convert" && command != "--batch-worker")
     return usageError("unknown command '" + command + "'");
   arguments.erase(arguments.begin());
   for (const std::string& a : arguments) {
@@ -103,6 +111,12 @@ int main(int argc, char** argv) {
   if (!filterLibrary().open(argv[0], &error)) {
     std::fprintf(stderr, "pict: %s\n", error.c_str());
     return 1;
+  }
+
+  // A batch's worker process: pict --batch-worker SOCKET THREADS.
+  if (command == "--batch-worker" && arguments.size() == 2) {
+    return runBatchWorker(std::atoi(arguments[0].c_str()),
+                          unsigned(std::max(1, std::atoi(arguments[1].c_str()))));
   }
 
   if (command == "info") {
@@ -122,4 +136,13 @@ int main(int argc, char** argv) {
   }
   const int status = runConvert(arguments, &error);
   return status == 2 ? usageError(error) : status;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("pict: out of memory\n", stderr);
+    return 1;
+  }
 }
