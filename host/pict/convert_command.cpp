@@ -11,6 +11,7 @@
 
 #include "host/pict/archive/batch.h"
 #include "host/pict/archive/file_list.h"
+#include "host/pict/archive/folder_walk.h"
 #include "host/pict/archive/memory_budget.h"
 #include "host/pict/archive/output_names.h"
 #include "host/pict/archive/report.h"
@@ -209,11 +210,6 @@ std::optional<Format> sniff(const std::string& path) {
   return formatFromSignature(bytes, size_t(in.gcount()));
 }
 
-bool isHidden(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return !name.empty() && name[0] == '.';
-}
-
 // A listed input's name under the output directory: the path as listed,
 // without its root and without leading "..", so that it stays inside.
 fs::path listedRelative(const std::string& entry) {
@@ -240,16 +236,11 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
   auto addPath = [&](const std::string& path, const fs::path& relative) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
-      for (auto it = fs::recursive_directory_iterator(path, error);
-           it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (isHidden(it->path())) {
-          if (it->is_directory()) it.disable_recursion_pending();
-          continue;
-        }
-        if (it->is_regular_file()) {
-          inputs.push_back({it->path().string(), fs::relative(it->path(), path), {}});
-        }
+      std::vector<std::string> notes;
+      for (FoundFile& file : walkFolder(path, &notes)) {
+        inputs.push_back({std::move(file.path), std::move(file.relative), {}, true});
       }
+      for (const std::string& note : notes) std::fprintf(stderr, "pict: %s\n", note.c_str());
     } else if (fs::is_regular_file(path, error)) {
       inputs.push_back({path, relative, {}});
     } else if (mine(relative)) {
@@ -284,6 +275,7 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.inputFormat = sniff(job.input).value_or(Format::Pict);
     job.outputFormat = *options.to;
     job.output = input.output.string();
+    job.skipNonPicture = input.foundInFolder;
     job.depth = options.depth;
     job.dpi = options.dpi;
     job.maxPixels = options.maxPixels;

@@ -85,6 +85,30 @@ check "... every file" test "$(ls out-threads | wc -l)" -eq 6
 check "--memory 1: one file at a time" "$pict" convert --to png -o out-memory --memory 1 -j 4 crash
 check "... every file" test "$(ls out-memory | wc -l)" -eq 6
 
+# A folder walk stays in its folder: a linked picture is named by its link,
+# a linked folder is searched once (a loop is refused and said), a file that
+# is no picture is skipped and does not fail the run; named on the command
+# line it still fails.
+mkdir -p outside/corpus tree/sub
+cp "$sample" outside/corpus/1.pict
+cp "$sample" tree/a.pict
+ln -s ../outside/corpus/1.pict tree/link.pict
+ln -s ../outside/corpus tree/linked
+ln -s .. tree/sub/loop
+echo "not a picture" > tree/README.txt
+"$pict" convert --to png -o out-tree --report tree.jsonl tree 2>tree.txt
+check "a folder with links and a text file: exit status 0" test $? -eq 0
+check "... every output inside -o" test "$(jq -r .output tree.jsonl | grep -cv '^out-tree/[^.]')" -eq 0
+check "... the linked picture by its link's name" test -f out-tree/link.png
+check "... the linked folder searched" test -f out-tree/linked/1.png
+check "... nothing written outside" test "$(ls outside/corpus)" = 1.pict
+check "... the loop refused and said" grep -q 'tree/sub/loop: a symbolic link to a folder searched already' tree.txt
+check "... the text file skipped as no picture" \
+  test "$(jq -r 'select(.skipped == "not a picture") | .input' tree.jsonl)" = tree/README.txt
+check "... and counted" grep -q 'converted 3 of 4 files, 1 skipped' tree.txt
+"$pict" convert --to png -o out-named tree/README.txt 2>/dev/null
+check "a text file named on the command line: exit status 1" test $? -eq 1
+
 # Output names: only picture extensions are replaced; inputs that would
 # share an output keep their own extension, found before anything is
 # converted, and said so.

@@ -1,12 +1,14 @@
 #include "host/pict/archive/batch_job.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 
 #include "host/pict/conversion/conversion_memory.h"
 #include "host/picture/messages.h"
 #include "host/picture/picture.h"
+#include "host/toolkit/pict_signature.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,24 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
   entry->operations = description.operations;
 }
 
+// A file found in a folder that none of pict's readers takes: no signature
+// of another format it reads, no PICT header, and no picture the picture
+// library finds in it (a README, a WebP image).
+bool isNoPicture(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return false;  // fails as it is converted
+  uint8_t bytes[kPictSignatureBytes] = {};
+  const size_t count = std::fread(bytes, 1, sizeof bytes, in);
+  std::fclose(in);
+  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count)) {
+    return false;
+  }
+  Picture picture;
+  std::string error;
+  PictureDescription description;
+  return !picture.open(path, &error) || !picture.describe(&description, &error);
+}
+
 }  // namespace
 
 ReportEntry runBatchJob(const ConvertJob& job, const BatchJobSettings& settings,
@@ -54,6 +74,9 @@ ReportEntry runBatchJob(const ConvertJob& job, const BatchJobSettings& settings,
   try {
     if (settings.skipExisting && fs::exists(fs::symlink_status(job.output, missing))) {
       entry.status = kSkipped;
+    } else if (job.skipNonPicture && isNoPicture(job.input)) {
+      entry.status = kSkipped;
+      entry.skippedBecause = "not a picture";
     } else {
       if (admit) admit(conversionMemory(job));
       if (!convertFile(job, &entry.message)) entry.status = kFailed;

@@ -37,8 +37,8 @@ bool receiveAll(int socket, void* data, size_t size) {
 }
 
 // Fields kept apart: the message's words after its first.
-constexpr size_t kJobFields = 16;
-constexpr size_t kDoneFields = 11;
+constexpr size_t kJobFields = 17;
+constexpr size_t kDoneFields = 12;
 
 std::string optionalNumber(const std::optional<int32_t>& value) {
   return value ? std::to_string(*value) : "";
@@ -114,6 +114,7 @@ WorkerMessage jobMessage(const ConvertJob& job, bool skipExisting, bool describe
           std::to_string(job.background[2]),
           std::to_string(job.dpi),
           std::to_string(job.maxPixels),
+          job.skipNonPicture ? "1" : "0",
           skipExisting ? "1" : "0",
           describe ? "1" : "0"};
 }
@@ -132,8 +133,9 @@ bool readJobMessage(const WorkerMessage& m, ConvertJob* job, bool* skipExisting,
   job->background = {uint8_t(number(m[10])), uint8_t(number(m[11])), uint8_t(number(m[12]))};
   job->dpi = int(number(m[13]));
   job->maxPixels = number(m[14]);
-  *skipExisting = m[15] == "1";
-  *describe = m[16] == "1";
+  job->skipNonPicture = m[15] == "1";
+  *skipExisting = m[16] == "1";
+  *describe = m[17] == "1";
   return true;
 }
 
@@ -149,7 +151,8 @@ WorkerMessage doneMessage(const ReportEntry& entry) {
           optionalNumber(entry.operations),
           std::to_string(entry.bytesIn),
           std::to_string(entry.bytesOut),
-          std::to_string(entry.seconds)};
+          std::to_string(entry.seconds),
+          entry.skippedBecause};
 }
 
 bool readDoneMessage(const WorkerMessage& m, ReportEntry* entry) {
@@ -165,5 +168,6 @@ bool readDoneMessage(const WorkerMessage& m, ReportEntry* entry) {
   entry->bytesIn = uint64_t(number(m[9]));
   entry->bytesOut = uint64_t(number(m[10]));
   entry->seconds = std::strtod(m[11].c_str(), nullptr);
+  entry->skippedBecause = m[12];
   return true;
 }
