@@ -66,6 +66,31 @@ check "gdk-pixbuf-thumbnailer makes a PICT thumbnail" gdk-pixbuf-thumbnailer -s 
 check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb.png | grep -q '^128 x 80,'"
 check "... and of a version-1 picture without preamble or name" \
   gdk-pixbuf-thumbnailer -s 32 unnamed-bare-version1 thumb-v1.png
+# A drawing is painted at the size asked for: a thumbnail of a drawing of
+# 10000 x 10000 points passes the loader's limit of 64 Mi pixels, which the
+# drawing at its own size does not.
+large_drawing large.pict 10000
+check "a large drawing at 128 x 128, by file and in increments" \
+  prints "128 x 128, 128 x 128 in increments" "$pixbuf_check" atsize large.pict 128 128
+check "... and by the thumbnailer" gdk-pixbuf-thumbnailer -s 128 large.pict thumb-large.png
+check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb-large.png | grep -q '^128 x 128,'"
+check "at its own size it is refused by the loader's limit" \
+  prints "the picture of 10000 x 10000 pixels is larger than the PICT loader's limit of 67108864 pixels" \
+  "$pixbuf_check" refuse large.pict
+check "... which PICT_PIXBUF_MAX_PIXELS sets" \
+  prints "the picture of 320 x 200 pixels is larger than the PICT loader's limit of 1000 pixels" \
+  env PICT_PIXBUF_MAX_PIXELS=1000 "$pixbuf_check" refuse sample.pict
+check "... and for an image inside a picture" \
+  prints "a QuickTime image of 2000 x 2000 pixels is larger than this program's limit of 100000 pixels" \
+  env PICT_PIXBUF_MAX_PIXELS=100000 "$pixbuf_check" refuse claims-more.qt
+# The limit holds for every image of the read: the sample drawing's pixel
+# map is larger than its thumbnail.
+cp "$source_dir/samples/sample-drawing.pict" drawing.pict
+check "... and for a pixel map inside a drawing drawn small" bash -c \
+  "PICT_PIXBUF_MAX_PIXELS=3000 '$pixbuf_check' atsize drawing.pict 64 40 | grep -q 'a pixel map larger than'"
+check "... which under the limit draws" \
+  prints "64 x 39, 64 x 40 in increments" env PICT_PIXBUF_MAX_PIXELS=5000 "$pixbuf_check" atsize drawing.pict 64 40
+
 check "the thumbnailer entry names image/x-pict" \
   grep -qx 'MimeType=image/x-pict;image/pict;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
 finish "gdk-pixbuf loader"

@@ -57,6 +57,12 @@ def refuse(path):
     return 1
 
 
+def limited(most, path):
+    """Refused under a MAX_IMAGE_PIXELS of `most`."""
+    Image.MAX_IMAGE_PIXELS = int(most)
+    return refuse(path)
+
+
 def save(source, out):
     Image.open(source).save(out)
     return 0
@@ -95,6 +101,8 @@ def main(args):
         return same(args[1], args[2])
     if command == "refuse" and len(args) == 2:
         return refuse(args[1])
+    if command == "limited" and len(args) == 3:
+        return limited(args[1], args[2])
     if command == "save" and len(args) == 3:
         return save(args[1], args[2])
     if command == "info" and len(args) == 2:
