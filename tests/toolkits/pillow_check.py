@@ -50,8 +50,8 @@ def same(a, b):
 def refuse(path):
     try:
         Image.open(path).load()
-    except OSError as error:
-        print(error)
+    except (OSError, MemoryError) as error:
+        print(error if str(error) else type(error).__name__)
         return 0
     print(f"{path} opened")
     return 1
