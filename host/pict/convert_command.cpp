@@ -7,6 +7,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "host/pict/archive/batch.h"
@@ -17,7 +18,9 @@
 #include "host/pict/archive/report.h"
 #include "host/pict/archive/shard.h"
 #include "host/pict/archive/worker_process.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/convert_job.h"
+#include "host/pict/conversion/partial_files.h"
 #include "host/pict/threads/thread_pool.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_input.h"
@@ -240,7 +243,7 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
       for (FoundFile& file : walkFolder(path, &notes)) {
         inputs.push_back({std::move(file.path), std::move(file.relative), {}, true});
       }
-      for (const std::string& note : notes) std::fprintf(stderr, "pict: %s\n", note.c_str());
+      for (const std::string& note : notes) console().warning(note);
     } else if (fs::is_regular_file(path, error)) {
       inputs.push_back({path, relative, {}});
     } else if (mine(relative)) {
@@ -361,15 +364,17 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     error = kOutOfMemory;
   }
   if (!converted) {
-    std::fprintf(stderr, "pict: %s: %s\n", options.paths[0].c_str(), error.c_str());
+    console().error(options.paths[0] + ": " + error);
     return 1;
   }
+  console().perFile(options.paths[0] + " -> " + options.paths[1] + ": converted");
   return 0;
 }
 
 }  // namespace
 
 int runConvert(const std::vector<std::string>& arguments, std::string* usageError) {
+  removePartialFilesOnSignal();
   ConvertOptions options;
   if (!parseOptions(arguments, &options, usageError)) return 2;
   if (options.outputDirectory.empty()) {
@@ -421,8 +426,13 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
     entry.message = "no such file or directory";
     report.write(entry);
   }
-  for (const ConvertJob& job : jobs) {
-    fs::create_directories(fs::path(job.output).parent_path(), error);
+  // Each output folder once: created, and cleared of the temporaries a
+  // killed run left there.
+  std::set<std::string> folders{options.outputDirectory};
+  for (const ConvertJob& job : jobs) folders.insert(fs::path(job.output).parent_path().string());
+  for (const std::string& folder : folders) {
+    fs::create_directories(folder, error);
+    removeStalePartialFiles(folder);
   }
   ThreadPool pool(threadsFor(options));
   const PngSettings png = pngSettings(options, &pool);
@@ -436,7 +446,7 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
     std::string why;
     batch.workerProgram = ownExecutable(&why);
     if (batch.workerProgram.empty()) {
-      std::fprintf(stderr, "pict: %s; converting in this process\n", why.c_str());
+      console().warning(why + "; converting in this process");
     }
   }
   const BatchTotals totals = runBatch(jobs, batch);

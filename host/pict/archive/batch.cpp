@@ -1,9 +1,8 @@
 #include "host/pict/archive/batch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -14,67 +13,58 @@
 #include "host/pict/archive/batch_job.h"
 #include "host/pict/archive/memory_budget.h"
 #include "host/pict/archive/worker_process.h"
+#include "host/pict/console/console.h"
+#include "host/pict/console/progress_line.h"
 #include "host/pict/threads/thread_pool.h"
 
 namespace {
 
 class Progress {
  public:
-  explicit Progress(size_t total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {}
+  explicit Progress(size_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
 
   void failed(const ConvertJob& job, const std::string& error) {
-    std::lock_guard lock(mutex_);
-    clearBar();
-    std::fprintf(stderr, "pict: %s: %s\n", job.input.c_str(), error.c_str());
-    drawBar();
+    console().error(job.input + ": " + error);
   }
 
-  void done(const char* status) {
+  void done(const ConvertJob& job, const char* status, double seconds) {
     std::lock_guard lock(mutex_);
     ++done_;
     if (status == kFailed) ++totals_.failed;
     if (status == kSkipped) ++totals_.skipped;
     if (status == kConverted) ++totals_.converted;
-    drawBar();
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    console().perFile(job.input + " -> " + job.output + ": " + status + ", " + time);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    console().drawBar(progressLine({done_, total_, totals_.failed, elapsed.count()}));
   }
 
   BatchTotals finish() {
     std::lock_guard lock(mutex_);
-    clearBar();
-    std::fprintf(stderr, "pict: converted %zu of %zu files", totals_.converted, total_);
-    if (totals_.skipped > 0) std::fprintf(stderr, ", %zu skipped", totals_.skipped);
-    if (totals_.failed > 0) std::fprintf(stderr, ", %zu failed", totals_.failed);
-    std::fprintf(stderr, "\n");
+    console().clearBar();
+    std::string line = "converted " + std::to_string(totals_.converted) + " of " +
+                       std::to_string(total_) + " files";
+    if (totals_.skipped > 0) line += ", " + std::to_string(totals_.skipped) + " skipped";
+    if (totals_.failed > 0) line += ", " + std::to_string(totals_.failed) + " failed";
+    console().summary(line);
     return totals_;
   }
 
  private:
-  void clearBar() {
-    if (terminal_) std::fprintf(stderr, "\r\033[K");
-  }
-  void drawBar() {
-    if (!terminal_) return;
-    constexpr size_t kWidth = 40;
-    const size_t filled = total_ == 0 ? kWidth : done_ * kWidth / total_;
-    std::string bar(filled, '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
-    if (totals_.failed > 0) std::fprintf(stderr, " (%zu failed)", totals_.failed);
-    std::fflush(stderr);
-  }
-
   std::mutex mutex_;
   size_t total_;
   size_t done_ = 0;
   BatchTotals totals_;
-  bool terminal_;
+  std::chrono::steady_clock::time_point start_;
 };
+
+using JobDone = std::function<void(const ConvertJob&, const ReportEntry&)>;
 
 // Each worker process is fed by a thread of its own, which takes the next
 // job when its worker is free.
 void runInWorkers(const std::vector<ConvertJob>& jobs, const BatchOptions& options,
-                  MemoryBudget& budget,
-                  const std::function<void(const ConvertJob&, const ReportEntry&)>& done) {
+                  MemoryBudget& budget, const JobDone& done) {
   const unsigned threads = options.pool->threads();
   const size_t workers = std::min<size_t>(threads, jobs.size());
   // A batch of fewer files than threads gives each worker's PNG strips the
@@ -95,8 +85,7 @@ void runInWorkers(const std::vector<ConvertJob>& jobs, const BatchOptions& optio
 }
 
 void runInThreads(const std::vector<ConvertJob>& jobs, const BatchOptions& options,
-                  MemoryBudget& budget,
-                  const std::function<void(const ConvertJob&, const ReportEntry&)>& done) {
+                  MemoryBudget& budget, const JobDone& done) {
   const BatchJobSettings settings{options.skipExisting, options.report != nullptr};
   std::atomic<size_t> finished{0};
   for (const ConvertJob& original : jobs) {
@@ -127,7 +116,7 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
   auto done = [&](const ConvertJob& job, const ReportEntry& entry) {
     if (entry.status == kFailed) progress.failed(job, entry.message);
     if (options.report != nullptr) options.report->write(entry);
-    progress.done(entry.status);
+    progress.done(job, entry.status, entry.seconds);
   };
   if (options.workerProgram.empty()) {
     runInThreads(jobs, options, budget, done);

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "host/pict/archive/worker_messages.h"
+#include "host/pict/console/console.h"
+#include "host/pict/conversion/partial_files.h"
 #include "host/pict/threads/thread_pool.h"
 #include "host/picture/proc_files.h"
 
@@ -49,6 +52,7 @@ bool WorkerProcess::start(std::string* error) {
                   const_cast<char*>(socket.c_str()), const_cast<char*>(threads.c_str()), nullptr};
   const int failed = ::posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (failed == 0) noteChildProcess(pid_);
   ::close(child);
   if (failed != 0) {
     ::close(ends[0]);
@@ -66,6 +70,7 @@ std::string WorkerProcess::reap() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  forgetChildProcess(pid_);
   pid_ = -1;
   if (WIFSIGNALED(status)) {
     return "the conversion crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
@@ -89,7 +94,13 @@ ReportEntry WorkerProcess::run(const ConvertJob& job, const BatchJobSettings& se
   WorkerMessage message;
   bool answered = sendMessage(socket_, jobMessage(job, settings.skipExisting, settings.describe));
   while (answered && (answered = receiveMessage(socket_, &message))) {
-    if (message.size() == 2 && message[0] == "need" && !holding) {
+    if (message.size() == 2 && (message[0] == "warning" || message[0] == "error")) {
+      if (message[0] == "error") {
+        console().error(message[1]);
+      } else {
+        console().warning(message[1]);
+      }
+    } else if (message.size() == 2 && message[0] == "need" && !holding) {
       held = std::strtoull(message[1].c_str(), nullptr, 10);
       budget.acquire(held);
       holding = true;
@@ -107,14 +118,24 @@ ReportEntry WorkerProcess::run(const ConvertJob& job, const BatchJobSettings& se
     entry.output = job.output;
     entry.status = kFailed;
     entry.message = reap();
+    // The temporary output it was writing, named by its process.
+    const fs::path folder = fs::path(job.output).parent_path();
+    removeStalePartialFiles(folder.empty() ? "." : folder.string());
     entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   }
   return entry;
 }
 
 int runBatchWorker(int socket, unsigned threads) {
-  // The batch stopped or killed: its workers stop too.
+  // The batch stopped or killed: its workers stop too, their temporaries
+  // removed.
+  removePartialFilesOnSignal();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  std::mutex sending;
+  console().forwardTo([&](bool isError, const std::string& line) {
+    std::lock_guard lock(sending);
+    sendMessage(socket, {isError ? "error" : "warning", line});
+  });
   ThreadPool pool(threads);
   const char* crashOn = std::getenv("PICT_TEST_CRASH_ON");
   WorkerMessage message;
