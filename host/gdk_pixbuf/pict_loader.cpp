@@ -4,9 +4,9 @@
 // and stop_load. The increments are kept in memory as they come, since the
 // module reads a picture from a file it can seek in; stop_load reads the
 // picture through the picture library and hands the pixbuf over row band by
-// row band (size, prepared, updated). A drawing is painted at the size the
-// caller asks for (a thumbnail's); no picture of more pixels than the
-// loader's limit is read. Saving writes 8 bits with a palette
+// row band (size, prepared, updated). A large drawing is painted at the
+// size the caller asks for (a thumbnail's); no picture of more pixels than
+// the loader's limit is read. Saving writes 8 bits with a palette
 // when the pixbuf has 256 colours or fewer, 24 bits otherwise.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -171,6 +171,19 @@ gboolean loadIncrement(gpointer data, const guchar* buffer, guint size, GError**
   return FALSE;
 }
 
+// A drawing whose canvas at its own size is at most this many pixels is
+// painted at that size and scaled by gdk-pixbuf, as pict paints it: the
+// painter's frames and fills are exact at one pixel a point. A larger one is
+// painted at the size asked for, so that a thumbnail costs what the
+// thumbnail does.
+constexpr int64_t kOwnSizeUpTo = int64_t(4) << 20;
+
+bool paintsAtAskedSize(const PictureDescription& description, int width, int height) {
+  return description.kind == PictureKind::Drawing && width > 0 && height > 0 &&
+         int64_t{width} * height < int64_t{description.width} * description.height &&
+         int64_t{description.width} * description.height > kOwnSizeUpTo;
+}
+
 // The picture read at the size the caller asks for: a drawing is painted at
 // that size, any other picture read at its own and scaled by gdk-pixbuf.
 // The loader's pixel limit holds for what is read.
@@ -189,8 +202,7 @@ gboolean finishLoading(std::unique_ptr<LoadContext> context, GError** error) {
     // Asked for the size only (gdk_pixbuf_get_file_info).
     if (width == 0 || height == 0) return TRUE;
   }
-  const bool drawing = description.kind == PictureKind::Drawing;
-  if (drawing && width > 0 && height > 0) {
+  if (paintsAtAskedSize(description, width, height)) {
     picture.drawAt(width, height);
   } else {
     width = description.width;
