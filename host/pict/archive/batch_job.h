@@ -9,9 +9,11 @@
 #include "host/pict/archive/report.h"
 #include "host/pict/conversion/convert_job.h"
 
-inline constexpr const char* kConverted = "converted";
-inline constexpr const char* kSkipped = "skipped";
-inline constexpr const char* kFailed = "failed";
+// A report's statuses, compared by address: arrays, one object each in the
+// whole program (a pointer to a literal may point at a copy in each file).
+inline constexpr char kConverted[] = "converted";
+inline constexpr char kSkipped[] = "skipped";
+inline constexpr char kFailed[] = "failed";
 
 // Called before the conversion proper with the memory it will hold; it
 // returns when that memory may be used.

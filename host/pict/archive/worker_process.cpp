@@ -146,7 +146,12 @@ int runBatchWorker(int socket, unsigned threads) {
     job.png.pool = threads > 1 ? &pool : nullptr;
     // A test's fault: the worker dies on the file of this name, as a
     // crashing conversion would.
-    if (crashOn != nullptr && fs::path(job.input).filename() == crashOn) std::raise(SIGSEGV);
+    // (A sanitizer's handler of its own is set aside, so that the signal
+    // ends the worker as it would without one.)
+    if (crashOn != nullptr && fs::path(job.input).filename() == crashOn) {
+      std::signal(SIGSEGV, SIG_DFL);
+      std::raise(SIGSEGV);
+    }
     bool lost = false;
     const ReportEntry entry = runBatchJob(job, settings, [&](uint64_t bytes) {
       WorkerMessage go;
