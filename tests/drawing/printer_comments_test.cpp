@@ -103,34 +103,32 @@ TEST_F(PrinterCommentsInPdf, RotatedTextIsTextAndTheBitmapLeftOut) {
   EXPECT_EQ(lines, 2);  // the heading alone
 }
 
-// A line from (10, 20) to (90, 20) with a 2 x 2 pen, SetLineWidth 1/4.
-Bytes thinLine(bool comment) {
+// A line from (10, 20) to (90, 20) with a 2 x 2 pen, after SetLineWidth
+// v/h when `h` is not 0.
+Bytes thinLine(int16_t v, int16_t h) {
   DrawingBuilder d({0, 0, 40, 100});
-  if (comment) d.longComment(182, {0, 1, 0, 4});
+  if (h != 0) d.longComment(182, {uint8_t(v >> 8), uint8_t(v), uint8_t(h >> 8), uint8_t(h)});
   d.penSize(2, 2).line({10, 20}, {90, 20});
   return d.build();
 }
 
-TEST_F(PrinterCommentsInPdf, SetLineWidthGivesTheLinesWidth) {
-  std::string error;
-  for (bool comment : {true, false}) {
-    SCOPED_TRACE(comment);
-    const Bytes file = thinLine(comment);
+TEST_F(PrinterCommentsInPdf, SetLineWidthScalesThePen) {
+  struct Case {
+    int16_t v, h;
+    int rows;  // at 288 dpi: 4 a point
+  };
+  for (const Case c : {Case{1, 4, 2}, Case{0, 0, 8}, Case{1, 1, 8}, Case{3, 2, 12}}) {
+    SCOPED_TRACE(c.rows);
+    const Bytes file = thinLine(c.v, c.h);
+    std::string error;
     ASSERT_TRUE(
         writeVector(readTestDrawing(file), VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
         << error;
     ASSERT_TRUE(run("pdftoppm -png -r 288 -singlefile " + path("d.pdf") + " " + path("d")));
     const Pixels pdf = loadPng(path("d.png"));
     ASSERT_EQ(pdf.width, 400);
-    // A quarter point is one pixel at 288 dpi; the pen's two points eight.
-    const int rows = darkPixels(pdf, {60, 200, 100, 201}, 200);
-    if (comment) {
-      EXPECT_LE(rows, 2);
-      EXPECT_GE(rows, 1);
-    } else {
-      EXPECT_EQ(rows, 8);
-    }
-    EXPECT_EQ(darkPixels(paintTestDrawing(file, 288), {60, 200, 100, 201}, 200), rows);
+    EXPECT_NEAR(darkPixels(pdf, {60, 200, 120, 201}, 200), c.rows, 1);
+    EXPECT_EQ(darkPixels(paintTestDrawing(file, 288), {60, 200, 120, 201}, 200), c.rows);
     // The screen drew the pen.
     EXPECT_EQ(paintTestDrawing(file).count(kBlackRgb), 2 * 82);
   }

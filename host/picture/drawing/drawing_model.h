@@ -110,9 +110,9 @@ struct ShapeOperation {
   bool smooth = false;
   bool open = false;
   DrawPoint pen{1, 1};  // Frame and Line: the pen's width and height
-  // SetLineWidth: the pen's fractional width in points, which printers and
-  // vector outputs draw lines and frames with; 0 when none was set.
-  double lineWidth = 0;
+  // SetLineWidth: the fraction printers and vector outputs scale the pen of
+  // lines and frames by (a quarter point from a one-point pen and 1/4).
+  double lineScale = 1;
   Ink ink;
 };
 

@@ -250,13 +250,9 @@ class Painter {
     if (!addShapePath(cr_, shape, !options_.exact, &rule)) return;
     cairo_set_fill_rule(cr_, rule);
     if (shape.smooth && shape.verb == ShapeVerb::Frame) {
-      // The curve stroked with the pen, hanging below and right of it.
+      // The curve stroked with the pen centred on it, as PostScript strokes
+      // (the drawing programs gave the points of the pen's centre line).
       const PenSize pen = penOf(shape, true);
-      cairo_new_path(cr_);
-      cairo_save(cr_);
-      cairo_translate(cr_, pen.h / 2, pen.v / 2);
-      addShapePath(cr_, shape, true, &rule);
-      cairo_restore(cr_);
       cairo_set_line_width(cr_, std::max(pen.h, pen.v));
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
       if (setInk(shape.ink)) cairo_stroke(cr_);

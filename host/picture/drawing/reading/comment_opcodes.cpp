@@ -27,6 +27,12 @@ double fixed(const uint8_t* p) {
   return int32_t(readU32(p)) / 65536.0;
 }
 
+bool sameInk(const Ink& a, const Ink& b) {
+  return a.pattern == b.pattern && a.pixels == b.pixels && a.foreground == b.foreground &&
+         a.background == b.background && a.mode == b.mode && a.inverted == b.inverted &&
+         a.transfer.mode == b.transfer.mode;
+}
+
 }  // namespace
 
 bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t size) {
@@ -47,16 +53,18 @@ bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t si
       text = {};
       break;
     case kSetLineWidth:
-      // A point whose v over h is the pen's width.
+      // A point whose v over h the pen's size is scaled by: 1/4 of a
+      // one-point pen is a quarter point, 1/1 the pen as it is.
       if (size >= 4 && readS16(data + 2) != 0) {
-        const double width = double(readS16(data)) / readS16(data + 2);
-        state_.lineWidth = std::isfinite(width) && width > 0 ? width : 0;
+        const double scale = double(readS16(data)) / readS16(data + 2);
+        state_.lineScale = std::isfinite(scale) && scale > 0 ? scale : 1;
       }
       break;
     case kPolyBegin:
       polygon = {};
       polygon.open = true;
       polygon.clip = state_.clip;
+      polygon.firstOperation = drawing_->operations.size();
       break;
     case kPolySmooth:
       if (polygon.open) {
@@ -107,8 +115,18 @@ void OpcodeReader::notePolygonPoints(DrawPoint from, DrawPoint to) {
 void OpcodeReader::endPolygon() {
   auto polygon = std::move(state_.polygonBlock);
   state_.polygonBlock = {};
-  if (!polygon.open || !polygon.smooth || polygon.points.size() < 3) return;
+  if (!polygon.open || !polygon.smooth) return;
   const bool closed = (polygon.verb & kSmoothClose) != 0 || polygon.close;
+  const bool drawn = (polygon.verb & kSmoothFrame) != 0 || ((polygon.verb & kSmoothFill) && closed);
+  if (!drawn || !polygon.oneInk || polygon.points.size() < 3) {
+    // Nothing the curve replaces: the block's operations as the screen
+    // drew them, for every resolution.
+    auto& operations = drawing_->operations;
+    for (size_t i = polygon.firstOperation; i < operations.size(); ++i) {
+      operations[i].seenBy = SeenBy::Both;
+    }
+    return;
+  }
   auto curve = [&](const ShapeOperation& like, ShapeVerb verb) {
     ShapeOperation shape = like;
     shape.kind = ShapeKind::Polygon;
@@ -134,7 +152,7 @@ void OpcodeReader::endPolygon() {
     } else {
       frame.ink = inkOf(state_.pen, state_.penMode);
       frame.pen = state_.penSize;
-      frame.lineWidth = state_.lineWidth;
+      frame.lineScale = state_.lineScale;
     }
     curve(frame, ShapeVerb::Frame);
   }
@@ -147,8 +165,14 @@ void OpcodeReader::emitShape(ShapeOperation shape) {
     // lines that give the points.
     if (polygon.ignoring) {
       const bool fills = shape.verb == ShapeVerb::Fill || shape.verb == ShapeVerb::Paint;
+      const std::optional<ShapeOperation>& like = fills ? polygon.fill : polygon.frame;
+      if (like && !sameInk(like->ink, shape.ink)) polygon.oneInk = false;
       if (fills && !polygon.fill) polygon.fill = shape;
-      if (shape.verb == ShapeVerb::Frame && !polygon.frame) polygon.frame = shape;
+      // The polygon's own frame, else a line drawn with a pen.
+      const bool framesPolygon = shape.verb == ShapeVerb::Frame && shape.kind == ShapeKind::Polygon;
+      const bool drawnLine = shape.kind == ShapeKind::Line && shape.pen.h > 0 && shape.pen.v > 0;
+      const bool framedBefore = polygon.frame && polygon.frame->kind == ShapeKind::Polygon;
+      if ((framesPolygon && !framedBefore) || (drawnLine && !polygon.frame)) polygon.frame = shape;
     }
     emit(std::move(shape), SeenBy::Screen);
     return;

@@ -56,8 +56,8 @@ struct GraphicsState {
   DrawColor opColor = kBlack;
   DrawColor hiliteColor = kDefaultHilite;
   bool hiliteNext = false;
-  // SetLineWidth: the pen's fractional width, 0 when none was set.
-  double lineWidth = 0;
+  // SetLineWidth: the fraction printers scale the pen by, 1 when none was set.
+  double lineScale = 1;
   // TxRatio: text scaled by numerator over denominator.
   double ratioH = 1, ratioV = 1;
 
@@ -82,6 +82,11 @@ struct GraphicsState {
     std::vector<DrawPoint> points;
     std::shared_ptr<const DrawRegion> clip;
     std::optional<ShapeOperation> frame, fill;  // the inks the screen's version used
+    // Where the block's operations start, and whether the screen's version
+    // is the curve in one ink (not, say, a gradient's bands, which the
+    // printer drew from PostScript).
+    size_t firstOperation = 0;
+    bool oneInk = true;
   } polygonBlock;
 
   // What the "same" opcodes draw again.

@@ -72,7 +72,7 @@ bool OpcodeReader::readShape(uint16_t opcode) {
   ShapeOperation shape;
   shape.verb = ShapeVerb(verbIndex);
   shape.pen = state_.penSize;
-  shape.lineWidth = state_.lineWidth;
+  shape.lineScale = state_.lineScale;
   shape.ink = inkFor(shape.verb);
   // Pen mode 23, the PostScript "magic pen", is seen only by printer
   // drivers that read the PostScript beside it: QuickDraw draws nothing.
@@ -177,7 +177,7 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   line.verb = ShapeVerb::Frame;
   line.points = {from, to};
   line.pen = state_.penSize;
-  line.lineWidth = state_.lineWidth;
+  line.lineScale = state_.lineScale;
   line.ink = inkOf(state_.pen, state_.penMode);
   emitShape(std::move(line));
   return true;
