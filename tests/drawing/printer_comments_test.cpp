@@ -206,3 +206,27 @@ TEST_F(PrinterCommentsInPdf, TransferModesDrawInVectorOutputAsInTheRaster) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run, and a DHText run `dh` past it on the same line when dh is not 0.
+Bytes runs(uint8_t dh) {
+  DrawingBuilder d({0, 0, 30, 300});
+  d.textSize(12).longText({2, 20}, "Wwwwwwww");
+  if (dh != 0) d.op(0x0029).u8(dh).u8(1).u8(' ');
+  return d.build();
+}
+
+TEST(TextThatFits, ARunIsCondensedToTheMacsAdvanceTheNextRunShows) {
+  const DrawRect alone = paintTestDrawing(runs(0)).bounds();
+  ASSERT_GT(alone.right, 60);  // the stand-in face, wider than 40 points
+  const DrawRect fitted = paintTestDrawing(runs(40)).bounds();
+  EXPECT_LE(fitted.right, 43);
+  EXPECT_EQ(fitted.left, alone.left);
+  EXPECT_EQ(fitted.top, alone.top);
+  // A run that leaves room before the next is drawn as it is.
+  const DrawRect roomy = paintTestDrawing(runs(200)).bounds();
+  EXPECT_EQ(roomy.right, alone.right);
+}
+
+}  // namespace

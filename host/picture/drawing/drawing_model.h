@@ -129,6 +129,10 @@ struct TextOperation {
   double centreH = 0, centreV = 0;
   uint8_t flip = 0;               // 1 horizontal, 2 vertical
   double ratioH = 1, ratioV = 1;  // TxRatio: the text scaled about its origin
+  // Where the picture shows the Mac's advance of the run (a DHText run
+  // continuing from it) and the stand-in face is wider: the run condensed
+  // to that advance, horizontally.
+  double fit = 1;
 };
 
 // A pixel map drawn from its srcRect (in the image's own pixels, the

@@ -182,10 +182,12 @@ void OpcodeReader::emitShape(ShapeOperation shape) {
 
 void OpcodeReader::emitText(TextOperation text) {
   const auto& block = state_.textBlock;
+  state_.lastText = {drawing_->operations.size()};
   if (!block.open) {
     emit(std::move(text));
     return;
   }
+  state_.lastText.push_back(drawing_->operations.size() + 1);
   // The screen drew the text as QuickDraw does (the picture usually clips
   // it away and shows a bitmap instead); the printer drew it turned.
   TextOperation turned = text;

@@ -89,6 +89,9 @@ struct GraphicsState {
     bool oneInk = true;
   } polygonBlock;
 
+  // The operations of the text drawn last (the screen's and a printer's).
+  std::vector<size_t> lastText;
+
   // What the "same" opcodes draw again.
   Rect lastRect;
   std::vector<DrawPoint> lastPolygon;
