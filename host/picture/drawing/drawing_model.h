@@ -177,6 +177,8 @@ struct Drawing {
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
   Rect space;
+  // The resolution an extended header gives, in whole dots an inch (0: none).
+  int headerDpiX = 0, headerDpiY = 0;
   std::vector<DrawOperation> operations;
   // The pixel maps' finest scale, source pixels over destination units,
   // per axis (1 over 1 when there are none or none is finer).

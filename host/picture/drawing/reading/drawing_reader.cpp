@@ -209,6 +209,8 @@ bool OpcodeReader::readHeaderOp() {
   if (readS16(data) == -2) {
     const Rect source = readRect(data + 12);
     if (source.width() > 0 && source.height() > 0) drawing_->space = source;
+    drawing_->headerDpiX = readS16(data + 4);  // the whole part of hRes, Fixed
+    drawing_->headerDpiY = readS16(data + 8);
   }
   return true;
 }
