@@ -230,3 +230,61 @@ TEST(TextThatFits, ARunIsCondensedToTheMacsAdvanceTheNextRunShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing program's gradient over (10, 10)-(50, 50): its comment (of
+// `type`, blue then red, at `angle`), its region as the clip, and the
+// screen's version, a green rectangle, before its end.
+Bytes gradient(uint16_t type, uint8_t angle) {
+  DrawingBuilder d({0, 0, 60, 60});
+  Bytes data{'d', 'P', 'r', 'o', 0x00, 0x16, uint8_t(type >> 8), uint8_t(type)};
+  const Bytes middle{0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
+  data.insert(data.end(), middle.begin(), middle.end());
+  const Bytes colours[4] = {{0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, {}, {}, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}};
+  for (const Bytes& c : colours) {
+    Bytes padded = c;
+    padded.resize(8);
+    data.insert(data.end(), padded.begin(), padded.end());
+  }
+  data.push_back(0x90);  // the first and the last colours
+  data.push_back(angle);
+  data.resize(56);
+  d.longComment(100, data);
+  d.clipRect({10, 10, 50, 50});
+  d.foreground({0, 160, 0}).rectOp(0x0031, {10, 10, 50, 50});
+  d.clipRect({0, 0, 60, 60});
+  d.longComment(100, {'d', 'P', 'r', 'o', 0x00, 0x15});
+  return d.build();
+}
+
+TEST(PrinterComments, GradientsAreSmoothForPrintersAndBandsOnScreen) {
+  const Rgb green{0, 160, 0};
+  EXPECT_EQ(paintTestDrawing(gradient(0, 0)).count(green), 40 * 40);
+  // At 288 dpi: red in the middle, blue at the ends along the angle,
+  // evenly between.
+  const Pixels across = paintTestDrawing(gradient(0, 0), 288);
+  EXPECT_EQ(across.count(green), 0);
+  auto near = [](Rgb got, Rgb want) {
+    for (size_t i = 0; i < 3; ++i) {
+      if (std::abs(got[i] - want[i]) > 8) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(across.at(120, 60), {255, 0, 0}));
+  EXPECT_TRUE(near(across.at(41, 60), {0, 0, 255}));
+  EXPECT_TRUE(near(across.at(198, 150), {0, 0, 255}));
+  EXPECT_TRUE(near(across.at(80, 100), {128, 0, 127}));
+  EXPECT_EQ(across.at(20, 20), kWhiteRgb);  // outside its region
+  const Pixels upright = paintTestDrawing(gradient(0, 90), 288);
+  EXPECT_TRUE(near(upright.at(60, 120), {255, 0, 0}));
+  EXPECT_TRUE(near(upright.at(60, 41), {0, 0, 255}));
+  // Radial: red at the centre, blue at half the side.
+  const Pixels radial = paintTestDrawing(gradient(2, 0), 288);
+  EXPECT_TRUE(near(radial.at(120, 120), {255, 0, 0}));
+  EXPECT_TRUE(near(radial.at(41, 120), {0, 0, 255}));
+  // A form not established: the bands, as the screen drew them.
+  EXPECT_EQ(paintTestDrawing(gradient(1, 0), 288).count(green), 160 * 160);
+}
+
+}  // namespace

@@ -76,6 +76,19 @@ struct DrawImage {
 // pattern's bits inverted.
 enum class PatternMode : uint8_t { Copy, Or, Xor, Bic };
 
+// A drawing program's smooth gradient over `box`: linear along `angle`
+// (degrees anticlockwise from the right), the last colour at `middle`
+// (0 to 1 from the end the angle points away from) and the colours evenly
+// from there to the first at both ends; or radial, the last colour at the
+// box's centre and the first at half its larger side.
+struct DrawGradient {
+  bool radial = false;
+  double angle = 0;
+  double middle = 0.5;
+  std::vector<DrawColor> colors;
+  Rect box;
+};
+
 // What fills a shape: an 8 x 8 pattern of foreground (1) and background (0)
 // bits, or a pixel pattern's own pixels; with the mode.
 struct Ink {
@@ -84,8 +97,9 @@ struct Ink {
   DrawColor foreground = kBlack;
   DrawColor background = kWhite;
   PatternMode mode = PatternMode::Copy;
-  bool inverted = false;   // a not- mode
-  PixelTransfer transfer;  // an arithmetic or hilite mode, else mode 0
+  bool inverted = false;                         // a not- mode
+  PixelTransfer transfer;                        // an arithmetic or hilite mode, else mode 0
+  std::shared_ptr<const DrawGradient> gradient;  // a gradient instead of the pattern
 
   bool bitAt(int32_t x, int32_t y) const {
     const bool bit = (pattern[size_t(y & 7)] >> (7 - (x & 7))) & 1;

@@ -115,6 +115,10 @@ class Painter {
   // nothing down (a mode that leaves the destination as it is).
   bool setInk(const Ink& ink) {
     cairo_set_operator(cr_, operatorFor(ink.mode));
+    if (ink.gradient != nullptr) {
+      setGradient(*ink.gradient);
+      return true;
+    }
     // Transparent mode leaves the background colour's pixels undrawn.
     const bool transparent = ink.transfer.mode == kTransparentMode;
     if (ink.pixels != nullptr) {
@@ -168,6 +172,38 @@ class Painter {
     }
     setPatternSurface(surfaceOf(8, 8, tile, CAIRO_FORMAT_ARGB32));
     return true;
+  }
+
+  void setGradient(const DrawGradient& gradient) {
+    const Rect& box = gradient.box;
+    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const size_t n = gradient.colors.size();
+    cairo_pattern_t* pattern;
+    auto stop = [&](double offset, DrawColor c) {
+      cairo_pattern_add_color_stop_rgb(pattern, offset, c.red / 255.0, c.green / 255.0,
+                                       c.blue / 255.0);
+    };
+    // Colour j of n at a j-th of the way from an end (or the rim) to the
+    // middle (or the centre), the last at the middle.
+    auto place = [&](size_t j) { return n > 1 ? double(j) / double(n - 1) : 1.0; };
+    if (gradient.radial) {
+      const double radius = std::max(box.width(), box.height()) / 2.0;
+      pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::max(radius, 1.0));
+      for (size_t j = n; j-- > 0;) stop(1 - place(j), gradient.colors[j]);
+    } else {
+      const double a = gradient.angle * M_PI / 180;
+      const double ux = std::cos(a), uy = -std::sin(a);
+      const double reach = std::abs(ux) * box.width() / 2.0 + std::abs(uy) * box.height() / 2.0;
+      pattern = cairo_pattern_create_linear(cx - reach * ux, cy - reach * uy, cx + reach * ux,
+                                            cy + reach * uy);
+      const double middle = std::clamp(gradient.middle, 0.0, 1.0);
+      for (size_t j = 0; j < n; ++j) stop(middle * place(j), gradient.colors[j]);
+      for (size_t j = n; j-- > 0;) stop(1 - (1 - middle) * place(j), gradient.colors[j]);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   }
 
   // A tile repeated from the pattern origin, one tile pixel a unit of the

@@ -4,6 +4,7 @@
 // change is drawn above the picture's own resolution and in vector
 // outputs; the screen's version of the same drawing at its own.
 #include <cmath>
+#include <cstring>
 
 #include "host/picture/drawing/reading/opcode_reader.h"
 
@@ -19,7 +20,13 @@ enum CommentKind : uint16_t {
   kPolySmooth = 164,
   kPolyClose = 165,
   kSetLineWidth = 182,
+  kApplication = 100,
 };
+
+// The application comment's gradient codes of Claris's drawing programs
+// (creator 'dPro'): the gradient's description, and its end.
+constexpr uint16_t kGradient = 0x0016, kGradientEnd = 0x0015;
+constexpr size_t kGradientSize = 48;
 
 constexpr uint8_t kSmoothFrame = 1, kSmoothFill = 2, kSmoothClose = 4;
 
@@ -64,7 +71,7 @@ bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t si
       polygon = {};
       polygon.open = true;
       polygon.clip = state_.clip;
-      polygon.firstOperation = drawing_->operations.size();
+
       break;
     case kPolySmooth:
       if (polygon.open) {
@@ -80,6 +87,12 @@ bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t si
       break;
     case kPolyEnd:
       endPolygon();
+      break;
+    case kApplication:
+      if (size >= 6 && std::memcmp(data, "dPro", 4) == 0) {
+        if (readU16(data + 4) == kGradient) beginGradient(data, size);
+        if (readU16(data + 4) == kGradientEnd) endGradient();
+      }
       break;
     default:
       break;
@@ -121,10 +134,7 @@ void OpcodeReader::endPolygon() {
   if (!drawn || !polygon.oneInk || polygon.points.size() < 3) {
     // Nothing the curve replaces: the block's operations as the screen
     // drew them, for every resolution.
-    auto& operations = drawing_->operations;
-    for (size_t i = polygon.firstOperation; i < operations.size(); ++i) {
-      operations[i].seenBy = SeenBy::Both;
-    }
+    for (size_t i : polygon.screenOnly) drawing_->operations[i].seenBy = SeenBy::Both;
     return;
   }
   auto curve = [&](const ShapeOperation& like, ShapeVerb verb) {
@@ -174,10 +184,67 @@ void OpcodeReader::emitShape(ShapeOperation shape) {
       const bool framedBefore = polygon.frame && polygon.frame->kind == ShapeKind::Polygon;
       if ((framesPolygon && !framedBefore) || (drawnLine && !polygon.frame)) polygon.frame = shape;
     }
+    // A gradient's bands within are the gradient's to give back.
+    if (!state_.gradientBlock.open) polygon.screenOnly.push_back(drawing_->operations.size());
     emit(std::move(shape), SeenBy::Screen);
     return;
   }
-  emit(std::move(shape));
+  emit(std::move(shape), state_.gradientBlock.open ? SeenBy::Screen : SeenBy::Both);
+}
+
+// The gradient's description after the code: its type (0 linear, 2
+// radial), the middle's place as a 16-bit fraction, four colours each
+// padded to 8 bytes, which of them are used (the top four bits), the angle
+// in degrees.
+void OpcodeReader::beginGradient(const uint8_t* data, size_t size) {
+  auto& block = state_.gradientBlock;
+  block = {};
+  if (size < kGradientSize) return;
+  const uint16_t type = readU16(data + 6);
+  if (type != 0 && type != 2) return;  // forms not established from the pictures
+  auto gradient = std::make_shared<DrawGradient>();
+  gradient->radial = type == 2;
+  gradient->middle = readU16(data + 10) / 65536.0;
+  const uint8_t used = data[46];
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t* c = data + 14 + 8 * i;
+    if ((used << i) & 0x80) gradient->colors.push_back({c[0], c[2], c[4]});
+  }
+  gradient->angle = data[47];
+  if (gradient->colors.empty()) return;
+  block.open = true;
+  block.gradient = std::move(gradient);
+  block.clip = state_.clip;
+  block.firstOperation = drawing_->operations.size();
+}
+
+void OpcodeReader::noteGradientClip() {
+  auto& block = state_.gradientBlock;
+  if (block.open && block.region == nullptr) block.region = state_.clip;
+}
+
+// The gradient over its region, for printers; the bands between, the
+// screen's. Without a region the bands are all there is.
+void OpcodeReader::endGradient() {
+  auto block = std::move(state_.gradientBlock);
+  state_.gradientBlock = {};
+  if (!block.open) return;
+  auto& operations = drawing_->operations;
+  if (block.region == nullptr || block.region->rects.empty()) {
+    for (size_t i = block.firstOperation; i < operations.size(); ++i) {
+      if (std::holds_alternative<ShapeOperation>(operations[i].what)) {
+        operations[i].seenBy = SeenBy::Both;
+      }
+    }
+    return;
+  }
+  block.gradient->box = block.region->bounds;
+  ShapeOperation fill;
+  fill.kind = ShapeKind::Region;
+  fill.verb = ShapeVerb::Fill;
+  fill.region = block.region;
+  fill.ink.gradient = std::move(block.gradient);
+  operations.push_back({std::move(fill), block.clip, SeenBy::Printer});
 }
 
 void OpcodeReader::emitText(TextOperation text) {

@@ -85,9 +85,19 @@ struct GraphicsState {
     // Where the block's operations start, and whether the screen's version
     // is the curve in one ink (not, say, a gradient's bands, which the
     // printer drew from PostScript).
-    size_t firstOperation = 0;
+    std::vector<size_t> screenOnly;  // the operations it made the screen's alone
     bool oneInk = true;
   } polygonBlock;
+  // A drawing program's gradient comment to its end: the region of the
+  // clip set first is filled with it; what is drawn between is the
+  // screen's dithered bands of it.
+  struct GradientBlock {
+    bool open = false;
+    std::shared_ptr<DrawGradient> gradient;
+    std::shared_ptr<const DrawRegion> region;
+    std::shared_ptr<const DrawRegion> clip;  // the clip when it began
+    size_t firstOperation = 0;
+  } gradientBlock;
 
   // The operations of the text drawn last (the screen's and a printer's).
   std::vector<size_t> lastText;

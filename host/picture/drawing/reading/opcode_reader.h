@@ -77,6 +77,10 @@ class OpcodeReader {
   bool readCommentData(uint16_t kind, const uint8_t* data, size_t size);
   void beginText(const uint8_t* data, size_t size);
   void endPolygon();
+  void beginGradient(const uint8_t* data, size_t size);
+  void endGradient();
+  // The first clip a gradient sets is its region.
+  void noteGradientClip();
   // A line's ends, as a polygon's points between PolyBegin and PolyIgnore.
   void notePolygonPoints(DrawPoint from, DrawPoint to);
   // Shapes, text and pixel maps as the comments around them say who saw

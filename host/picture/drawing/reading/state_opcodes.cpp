@@ -172,6 +172,7 @@ bool OpcodeReader::readState(uint16_t opcode) {
       std::shared_ptr<const DrawRegion> clip;
       if (!readRegion(opcode, &clip)) return false;
       state_.clip = std::move(clip);
+      noteGradientClip();
       return true;
     }
     case 0x0002:
