@@ -3,7 +3,8 @@
 # 300-dpi PICT to PNG (pHYs), JPEG (JFIF density) and TIFF and back; PNG,
 # JPEG, TIFF and BMP made by ImageMagick at other resolutions into the
 # PICT's header; pictures at 72 dpi, or stating none, saved as ever; the
-# pixels the same whatever the resolution, in pict and in ImageMagick.
+# pixels the same whatever the resolution, in pict and in ImageMagick; a
+# drawing painted at a resolution says so.
 # Usage: pict_resolution_test.sh PICT SOURCE_DIR
 set -uo pipefail
 pict=$(realpath "$1")
@@ -64,5 +65,15 @@ for input in plain.png at72.png; do
 done
 check "a 72-dpi picture to PNG states nothing" bash -c \
   "'$pict' convert from-ppm.pict plain-out.png && ! grep -q pHYs plain-out.png"
+
+# A drawing states the resolution it was painted at, and only when that is
+# not 72 dpi.
+drawing=$source_dir/samples/sample-drawing.pict
+check "a drawing at --dpi 300 to PNG" "$pict" convert --dpi 300 "$drawing" drawing300.png
+check "... says 300 dpi" test "$(dpi_of drawing300.png)" = "300 x 300"
+check "... and to PICT" "$pict" convert --dpi 300 "$drawing" drawing300.pict
+check "... in the picture's header" pict_says drawing300.pict "300 dpi"
+check "a drawing at its own 72 dpi states nothing" bash -c \
+  "'$pict' convert '$drawing' drawing72.png && ! grep -q pHYs drawing72.png"
 
 finish resolution
