@@ -31,7 +31,7 @@ build_and_test() {
 skip_reasons() {
   local log=$1/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
-  grep -h '^SKIPPED:' "$log" | sed 's/^/  skipped test: /' || true
+  grep -h '^SKIPPED: ' "$log" | sed 's/^SKIPPED: /  skipped test: /' || true
 }
 
 stage_names=()
