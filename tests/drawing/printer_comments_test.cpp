@@ -288,3 +288,29 @@ TEST(PrinterComments, GradientsAreSmoothForPrintersAndBandsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Labelled" at (12, 20), after an EraseRect from h = 10 to `right` when
+// `right` is not 0: the label's box, 2 points of margin on the left.
+Bytes label(int16_t right) {
+  DrawingBuilder d({0, 0, 30, 200});
+  if (right != 0) d.rectOp(0x0032, {5, 10, 25, right});
+  d.textSize(12).longText({12, 20}, "Labelled");
+  return d.build();
+}
+
+TEST(TextThatFits, ALabelIsCondensedIntoTheBoxErasedForIt) {
+  const DrawRect alone = paintTestDrawing(label(0)).bounds();
+  // A box a few points narrower than the stand-in's run: condensed to the
+  // box less the same margin on the right.
+  const auto right = int16_t(alone.right - 3);
+  const DrawRect fitted = paintTestDrawing(label(right)).bounds();
+  EXPECT_LE(fitted.right, right - 2 + 1);
+  EXPECT_GE(fitted.right, right - 2 - 3);
+  EXPECT_EQ(fitted.left, alone.left);
+  // A box far narrower: the run was meant to overflow it.
+  EXPECT_EQ(paintTestDrawing(label(40)).bounds().right, alone.right);
+}
+
+}  // namespace

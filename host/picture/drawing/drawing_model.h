@@ -79,8 +79,9 @@ enum class PatternMode : uint8_t { Copy, Or, Xor, Bic };
 // A drawing program's smooth gradient over `box`: linear along `angle`
 // (degrees anticlockwise from the right), the last colour at `middle`
 // (0 to 1 from the end the angle points away from) and the colours evenly
-// from there to the first at both ends; or radial, the last colour at the
-// box's centre and the first at half its larger side.
+// spaced from there both ways, the first at the farther end; or radial,
+// the last colour at the box's centre and the first at half its larger
+// side.
 struct DrawGradient {
   bool radial = false;
   double angle = 0;

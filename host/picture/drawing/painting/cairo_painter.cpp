@@ -194,11 +194,20 @@ class Painter {
       const double a = gradient.angle * M_PI / 180;
       const double ux = std::cos(a), uy = -std::sin(a);
       const double reach = std::abs(ux) * box.width() / 2.0 + std::abs(uy) * box.height() / 2.0;
-      pattern = cairo_pattern_create_linear(cx - reach * ux, cy - reach * uy, cx + reach * ux,
-                                            cy + reach * uy);
+      // Along the box from t = 0 to 1, the middle at `middle`; the colours
+      // as far apart on both sides, the first at the farther end.
       const double middle = std::clamp(gradient.middle, 0.0, 1.0);
-      for (size_t j = 0; j < n; ++j) stop(middle * place(j), gradient.colors[j]);
-      for (size_t j = n; j-- > 0;) stop(1 - (1 - middle) * place(j), gradient.colors[j]);
+      const double span = std::max(middle, 1 - middle);
+      auto at = [&](double t, double* x, double* y) {
+        *x = cx + (2 * t - 1) * reach * ux;
+        *y = cy + (2 * t - 1) * reach * uy;
+      };
+      double x0, y0, x1, y1;
+      at(middle - span, &x0, &y0);
+      at(middle + span, &x1, &y1);
+      pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+      for (size_t j = 0; j < n; ++j) stop(0.5 * place(j), gradient.colors[j]);
+      for (size_t j = n; j-- > 0;) stop(1 - 0.5 * place(j), gradient.colors[j]);
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr_, pattern);

@@ -65,6 +65,7 @@ class OpcodeReader {
   bool readText(uint16_t opcode);
   bool readPixelMap(uint16_t opcode);
   bool fitLastText(int32_t dh);
+  bool fitToBox(TextOperation* text);
   // The finest srcRect over dstRect along each axis.
   void noteScale(const Rect& source, const Rect& destination);
   bool readPattern(uint16_t opcode, PatternSlot* slot);

@@ -58,6 +58,7 @@ bool OpcodeReader::readText(uint16_t opcode) {
   operation.transfer = ink.transfer;
   operation.ratioH = state_.ratioH;
   operation.ratioV = state_.ratioV;
+  if (!fitToBox(&operation)) return false;
   // The pen ends past the text; it is measured only when a line starts
   // from there.
   state_.penAfterText = operation;
@@ -93,6 +94,30 @@ bool OpcodeReader::fitLastText(int32_t dh) {
       state_.penAfterText->fit = text->fit;
     }
   }
+  return true;
+}
+
+// Drawing programs erase a label's box just before its text, the text a
+// margin in from the box's left: a stand-in face a little wider than the
+// box less that margin on the right is condensed to it (a run far wider
+// was meant to overflow).
+bool OpcodeReader::fitToBox(TextOperation* text) {
+  constexpr double kWidestStandIn = 1.15;
+  if (drawing_->operations.empty()) return true;
+  const auto* box = std::get_if<ShapeOperation>(&drawing_->operations.back().what);
+  if (box == nullptr || box->kind != ShapeKind::Rect || box->verb != ShapeVerb::Erase) return true;
+  const Rect& r = box->rect;
+  const int32_t margin = text->origin.h - r.left;
+  const double room = double(r.right) - text->origin.h - margin;
+  if (margin < 0 || room <= 0 || text->origin.v <= r.top || text->origin.v > r.bottom) return true;
+  std::string error;
+  const DrawingRenderer* renderer = drawingRenderer(&error);
+  if (renderer == nullptr) {
+    painterMissing_ = true;
+    return fail(error);
+  }
+  const double advance = renderer->measureText(text->style, text->macRoman) * text->ratioH;
+  if (advance > room && advance <= room * kWidestStandIn) text->fit = room / advance;
   return true;
 }
 
