@@ -72,11 +72,8 @@ class ReadAheadSource : public RowSource {
       block->count = 0;
       std::string error;
       const int rows = std::min(rowsPerBlock_, info_.height - done);
-      bool ok = true;
-      while (block->count < rows && ok) {
-        ok = inner_->readRow(block->rows.data() + rowBytes_ * size_t(block->count), &error);
-        if (ok) ++block->count;
-      }
+      const bool ok = inner_->readRows(block->rows.data(), rows, &error);
+      if (ok) block->count = rows;
       done += block->count;
       std::lock_guard lock(mutex_);
       if (block->count > 0) filled_.push_back(std::move(block));
