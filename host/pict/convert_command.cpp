@@ -14,6 +14,7 @@
 #include "host/pict/archive/output_names.h"
 #include "host/pict/archive/report.h"
 #include "host/pict/archive/shard.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/convert_job.h"
 #include "host/pict/conversion/partial_files.h"
 #include "host/pict/threads/thread_pool.h"
@@ -349,9 +350,10 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     return 2;
   }
   if (!convertFile(job, &error)) {
-    std::fprintf(stderr, "pict: %s: %s\n", options.paths[0].c_str(), error.c_str());
+    console().error(options.paths[0] + ": " + error);
     return 1;
   }
+  console().perFile(options.paths[0] + " -> " + options.paths[1] + ": converted");
   return 0;
 }
 

@@ -33,6 +33,12 @@ int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescript
   const RasterInfo& info = host.rows->info();
   host.source.width = info.width;
   host.source.height = info.height;
+  // A stated resolution other than 72 dpi gives the picture an extended
+  // header; none leaves it at the screen's.
+  if (info.resolution.stated()) {
+    host.source.infoHeader.biXPelsPerMeter = int32_t(perMetre(info.resolution.horizontal));
+    host.source.infoHeader.biYPelsPerMeter = int32_t(perMetre(info.resolution.vertical));
+  }
   if (bitsPerPixel <= 8) {
     std::vector<Rgb> palette = info.palette;
     if (info.model == ColorModel::Gray) {

@@ -11,6 +11,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/pnm_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/conversion/quantize.h"
 #include "host/pict/conversion/read_ahead.h"
@@ -142,8 +143,10 @@ int chooseDepth(const RasterInfo& info, int requested, bool* reduce) {
 // Said once per file: PICT has no transparency at the depths written.
 void noteComposited(const ConvertJob& job, const RowSource& source) {
   if (!source.info().composited) return;
-  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
-               job.background[0], job.background[1], job.background[2]);
+  char color[8];
+  std::snprintf(color, sizeof color, "%02x%02x%02x", job.background[0], job.background[1],
+                job.background[2]);
+  console().warning(job.input + ": alpha composited over #" + color);
 }
 
 // Saves `source` as a PICT at the depth asked for (its own by default),
@@ -262,8 +265,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
     source = remapColors(std::move(source), used);
   } else if (!job.png.insideJob) {
     // A single conversion decodes on a second core while the module packs
-    // and writes (a batch's files already fill the cores).
-    source = readAhead(std::move(source));
+    // and writes (a batch's files already fill the cores). A PPM or PGM is
+    // read in blocks of 2 MiB, which stdio reads straight into the block.
+    const bool samples = job.inputFormat == Format::Ppm || job.inputFormat == Format::Pgm;
+    source = samples ? readAhead(std::move(source), size_t(2) << 20) : readAhead(std::move(source));
   }
   return saveAsPict(job, *source, output, error);
 }
