@@ -55,8 +55,7 @@ class PnmSource : public RowSource {
 
   bool readRows(uint8_t* rows, int count, std::string* error) override {
     if (maxval_ != 255) return RowSource::readRows(rows, count, error);
-    // One read for all of them: stdio reads a piece at least as large as
-    // its buffer straight into `rows`.
+    // One read for all of them.
     const size_t bytes = rowSize(info_) * size_t(count);
     if (std::fread(rows, 1, bytes, file_) != bytes) return fail(error, "it ends early");
     return true;

@@ -265,10 +265,8 @@ bool toOther(const ConvertJob& job, std::string* error) {
     source = remapColors(std::move(source), used);
   } else if (!job.png.insideJob) {
     // A single conversion decodes on a second core while the module packs
-    // and writes (a batch's files already fill the cores). A PPM or PGM is
-    // read in blocks of 2 MiB, which stdio reads straight into the block.
-    const bool samples = job.inputFormat == Format::Ppm || job.inputFormat == Format::Pgm;
-    source = samples ? readAhead(std::move(source), size_t(2) << 20) : readAhead(std::move(source));
+    // and writes (a batch's files already fill the cores).
+    source = readAhead(std::move(source));
   }
   return saveAsPict(job, *source, output, error);
 }
