@@ -181,7 +181,8 @@ class RowWriter {
         output_(output),
         shuffles_(request.bitsPerPixel == 24 && planeShufflesAvailable()),
         order_(pixelOrderOf(*request.bitmap)),
-        search_(fastestRunSearch()) {}
+        search_(fastestRunSearch()),
+        planar_((request.bitmap->flags & BITMAP_PLANAR_ROWS) != 0) {}
 
   // The rows in bands, each band's maps side by side (a single map holds
   // every row), then OpEndPic and what is left. Returns the save's result:
@@ -229,16 +230,17 @@ class RowWriter {
  private:
   // Fetches picture row y into `target`, at 24 bits as three planes red,
   // green, blue (the host delivers blue, green, red for each pixel, or red,
-  // green, blue when its bitmap asks for that order). The split is done
+  // green, blue when its bitmap asks for that order), or as the planes
+  // themselves when the bitmap says its rows are planar. The split is done
   // before the result is looked at.
   int32_t fetch(int32_t y, uint8_t* target) {
     const BitmapDescriptor& host = *request_.bitmap;
     const int32_t index = host.rowOrder == ROW_ORDER_BOTTOM_UP ? host.height - 1 - y : y;
-    const bool direct = request_.bitsPerPixel == 24;
+    const bool split = request_.bitsPerPixel == 24 && !planar_;
     const int32_t result =
-        request_.fetchRows(request_.bitmap, source_.bitmap, direct ? areas_.fetched : target, index,
+        request_.fetchRows(request_.bitmap, source_.bitmap, split ? areas_.fetched : target, index,
                            1, request_.flags, request_.userData1, request_.userData2);
-    if (direct) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_, order_);
+    if (split) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_, order_);
     return result;
   }
 
@@ -257,6 +259,7 @@ class RowWriter {
   bool shuffles_;
   PixelOrder order_;
   RunSearch search_;
+  bool planar_;  // 24-bit rows fetched as planes
 };
 
 int32_t writePicture(SaveRequest& request, Source& source, int32_t prepared) {

@@ -94,6 +94,11 @@ bool RowSource::readRows(uint8_t* rows, int count, std::string* error) {
   return true;
 }
 
+const uint8_t* RowSource::nextRow(std::string* error) {
+  lent_.resize(rowSize(info()));
+  return readRow(lent_.data(), error) ? lent_.data() : nullptr;
+}
+
 bool pumpRows(RowSource& source, RowSink& sink, std::string* error) {
   std::vector<uint8_t> row(rowSize(source.info()));
   if (!sink.begin(source.info(), error)) return false;
