@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config binutils time bc dpkg-dev man-db lintian
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libimagequant-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libisal-dev
+  # the QuickTime video codec adapter
+  libavcodec-dev libswscale-dev libavutil-dev
   libpango1.0-dev libcairo2-dev fonts-urw-base35 fonts-dejavu-core poppler-utils librsvg2-bin
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32

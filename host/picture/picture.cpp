@@ -6,6 +6,7 @@
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
 #include "host/picture/quicktime/quicktime_input.h"
 
 namespace {
@@ -113,7 +114,30 @@ const Picture::DrawingScan& Picture::drawingScan() {
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
   }
+  if (!scan_.isDrawing && isQuickTime(probed)) noteQuickTime();
   return scan_;
+}
+
+// A QuickTime picture the scan read: where its images lie, and whether one
+// that does not decode has a fallback to draw.
+void Picture::noteQuickTime() {
+  const Drawing& drawing = scan_.drawing;
+  const int64_t start = hasPreamble() ? 512 : 0;
+  std::vector<bool> undecoded(drawing.operations.size(), false);
+  for (size_t i = 0; i < drawing.operations.size(); ++i) {
+    const DrawOperation& operation = drawing.operations[i];
+    if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+      scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
+      std::string why;
+      undecoded[i] = !quickTimeImageDecodes(image->codec, image->depth, &why);
+    } else if (operation.fallbackFor >= 0 && undecoded[size_t(operation.fallbackFor)]) {
+      scan_.drawsFallback = true;
+    }
+  }
+}
+
+std::vector<std::string> Picture::fallbacksDrawn() const {
+  return drawing_ == nullptr ? std::vector<std::string>{} : drawing_->fallbacksDrawn();
 }
 
 bool Picture::describe(PictureDescription* description, std::string* error) {
@@ -138,7 +162,9 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
     return true;
   }
   PictureSummary summary;
-  if (!summarizePicture(path_, input_, probe(), &summary, error)) return false;
+  if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
+    return false;
+  }
   description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
   description->width = summary.info.width;
   description->height = summary.info.height;
@@ -178,14 +204,16 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
     *error = scan.error;
     return nullptr;
   }
-  if (scan.isDrawing) {
+  if (scan.isDrawing || scan.drawsFallback) {
     if (!openDrawing(error)) return nullptr;
     return drawing_->rows(canvasChoice_, background, error);
   }
   const PictureProbe& probed = probe();
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
-  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+    return nullptr;
+  }
   return quickTime_->rows(background, error);
 }
 

@@ -82,6 +82,9 @@ class Picture {
   // own resolution, or that of its finer pixel maps, by default).
   void setDrawingCanvas(const CanvasChoice& choice) { canvasChoice_ = choice; }
   bool isDrawing() { return drawingScan().isDrawing; }
+  // Why QuickTime images were not drawn and their fallbacks were, once per
+  // codec, after the rows were read.
+  std::vector<std::string> fallbacksDrawn() const;
   // A drawing as SVG or PDF at its frame's size in points.
   bool writeVector(VectorFormat format, const std::string& path, Rgb background,
                    std::string* error);
@@ -89,11 +92,18 @@ class Picture {
  private:
   struct DrawingScan {
     bool isDrawing = false;
+    // A QuickTime picture with an image that does not decode and a
+    // fallback for it: painted as a drawing, the fallback drawn.
+    bool drawsFallback = false;
     Drawing drawing;    // without pixels
     std::string error;  // a picture the module refuses and the scan finds damaged
+    // The file offsets of the QuickTime opcodes' data, once the scan read
+    // the picture to its end.
+    std::vector<int64_t> quickTimeOpcodes;
   };
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
+  void noteQuickTime();
   bool openDrawing(std::string* error);
 
   std::string path_;

@@ -127,11 +127,11 @@ check "... at 24 bits" test "$("$pict" info again.pict | cut -d, -f2)" = " 24 bi
 
 # Refusals: an unsupported codec, and every cut of an opcode's data.
 head -c 200 /dev/urandom > noise
-"$make" rpza.pict 37 23 rpza:16:0:0:37:23:noise
-"$pict" convert rpza.pict rpza.png 2>err.txt
-check "rpza refused" test $? -eq 1
-check "... by name" grep -q "rpza.pict: QuickTime codec 'rpza' is not supported" err.txt
-check "... and nothing written" test ! -e rpza.png
+"$make" kpcd.pict 37 23 kpcd:24:0:0:37:23:noise
+"$pict" convert kpcd.pict kpcd.png 2>err.txt
+check "a codec nothing here decodes refused" test $? -eq 1
+check "... by name" grep -q "kpcd.pict: QuickTime codec 'kpcd' is not supported" err.txt
+check "... and nothing written" test ! -e kpcd.png
 size=$(stat -c %s png.pict)
 cuts=0
 # From the opcode's length to its last data byte (OpEndPic and a pad byte

@@ -111,6 +111,8 @@ struct QuickTimeOperation {
   uint16_t opcode = 0;
   size_t dataOffset = 0;  // the byte after the opcode word
   size_t dataSize = 0;    // the 32-bit length and what it counts
+  uint32_t codec = 0;     // the image description's, 0 when it cannot be read
+  int32_t depth = 0;
 };
 
 using DrawKind = std::variant<ShapeOperation, TextOperation, PixelMapOperation, QuickTimeOperation>;
@@ -118,12 +120,15 @@ using DrawKind = std::variant<ShapeOperation, TextOperation, PixelMapOperation, 
 struct DrawOperation {
   DrawKind what;
   std::shared_ptr<const DrawRegion> clip;  // null: nothing clipped
+  // Part of the fallback that a writer put after a QuickTime image for Macs
+  // without its codec: the index of that image's operation, else -1.
+  int32_t fallbackFor = -1;
 };
 
 struct Drawing {
-  int version = 0;  // 1 or 2 once the header is read
+  int version = 0;          // 1 or 2 once the header is read
   bool reachedEnd = false;  // OpEndPic was met
-  Rect frame;       // the picture frame, in points
+  Rect frame;               // the picture frame, in points
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
   Rect space;
@@ -135,9 +140,14 @@ struct Drawing {
   int pixelMaps = 0;
   std::vector<int> pixelMapDepths;  // in opcode order
   int quickTimeImages = 0;
+  // Operations of QuickTime images' fallbacks, pixel maps among them (which
+  // `pixelMaps` does not count).
+  int fallbackOperations = 0;
   std::vector<uint16_t> commentKinds;  // each kind met, once, in order
-  // Operations other than pixel maps and QuickTime images.
-  int drawingOperations() const { return int(operations.size()) - pixelMaps - quickTimeImages; }
+  // Operations other than pixel maps, QuickTime images and their fallbacks.
+  int drawingOperations() const {
+    return int(operations.size()) - pixelMaps - quickTimeImages - fallbackOperations;
+  }
   // Those before the first pixel map or QuickTime image.
   int operationsBeforeImages() const;
 };

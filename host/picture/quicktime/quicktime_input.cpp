@@ -15,7 +15,7 @@ QuickTimeInput::~QuickTimeInput() {
 }
 
 bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t moduleOffset,
-                          std::string* error) {
+                          const std::vector<int64_t>& opcodes, std::string* error) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) {
     *error = "cannot open the file";
@@ -33,6 +33,7 @@ bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t mod
   frame_.left = be16(header + 4);
   frame_.height = be16(header + 6) - frame_.top;
   frame_.width = be16(header + 8) - frame_.left;
+  if (!opcodes.empty()) return readQuickTimeImages(file_, opcodes, &images_, error);
   // The module sees 512 bytes in front of a picture that has no preamble.
   const int64_t offset = moduleOffset - (hasPreamble ? 0 : kPreamble);
   if (offset < start) {

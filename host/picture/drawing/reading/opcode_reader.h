@@ -69,8 +69,22 @@ class OpcodeReader {
   bool readState(uint16_t opcode);
   bool readFontName(uint16_t opcode);
 
+  // QuickTime images' fallbacks (quicktime_fallback.cpp): after an image,
+  // a PnSize whose v is 0x00AE marks the h bytes after it as the fallback
+  // (text for Macs without the codec), and a pixel map drawn into the
+  // rectangle the image fills, before anything else is drawn, is a
+  // fallback too (a coarse preview).
+  void noteQuickTimeImage(const uint8_t* data, size_t size, QuickTimeOperation* image);
+  bool startsTextFallback(const uint8_t* penSize);
+  // At each opcode: the state the fallback's bytes changed is put back
+  // once they are passed, as QuickTime passed over them.
+  void passFallback();
+  bool isFallbackMap(const Rect& destination) const;
+
   bool cutShort(uint16_t opcode) { return fail("opcode " + hex(opcode) + " runs past the data"); }
-  void emit(DrawKind what) { drawing_->operations.push_back({std::move(what), state_.clip}); }
+  // The operation is marked as a fallback when it is one (a pixel map
+  // only when `fallbackMap`).
+  void emit(DrawKind what, bool fallbackMap = false);
   ByteCursor cursor_;
   PixelLimits limits_;
   Drawing* drawing_;
@@ -78,4 +92,15 @@ class OpcodeReader {
   std::string reason_;
   bool painterMissing_ = false;  // reason_ is that text could not be measured
   bool unpadded_ = false;        // the next opcode follows odd data without a pad byte
+  size_t opcodeAt_ = 0;          // where the opcode being read starts
+  // The last QuickTime image's operation while nothing but its fallback
+  // has been drawn after it, else -1, and the rectangle it fills.
+  int32_t lastImage_ = -1;
+  Rect lastImageBounds_;
+  bool lastImageBoundsKnown_ = false;
+  // A text fallback being read: where its bytes end, whose it is, and the
+  // state before it.
+  size_t fallbackEnd_ = 0;
+  int32_t fallbackImage_ = -1;
+  GraphicsState stateBeforeFallback_;
 };

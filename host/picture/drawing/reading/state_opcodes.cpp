@@ -71,10 +71,13 @@ bool OpcodeReader::readPixelMap(uint16_t opcode) {
   }
   map.foreground = state_.foreground;
   map.background = state_.backgroundColor;
-  noteScale(map.source, map.destination);
-  drawing_->pixelMaps += 1;
-  drawing_->pixelMapDepths.push_back(map.depth);
-  emit(std::move(map));
+  const bool fallback = isFallbackMap(map.destination);
+  if (!fallback) {
+    noteScale(map.source, map.destination);
+    drawing_->pixelMaps += 1;
+    drawing_->pixelMapDepths.push_back(map.depth);
+  }
+  emit(std::move(map), fallback);
   return true;
 }
 
@@ -177,6 +180,7 @@ bool OpcodeReader::readState(uint16_t opcode) {
       state_.spaceExtra = int32_t(readU32(data));
       break;
     case 0x0007:
+      if (startsTextFallback(data)) break;
       state_.penSize = {readS16(data + 2), readS16(data)};
       break;
     case 0x0008:
