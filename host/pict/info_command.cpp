@@ -40,9 +40,12 @@ int runInfo(const std::vector<std::string>& files, bool json) {
                   drawingSummaryText(info).c_str(), info.hasPreamble ? "" : " (no preamble)");
     } else {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
+      const char* container = info.imageFile     ? " (QuickTime image file)"
+                              : info.hasPreamble ? ""
+                                                 : " (no preamble)";
       std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),
                   info.width, info.height, info.bitsPerPixel, info.imageSize, compression.c_str(),
-                  dpi.c_str(), info.hasPreamble ? "" : " (no preamble)");
+                  dpi.c_str(), container);
     }
   }
   if (json) std::printf("\n]\n");

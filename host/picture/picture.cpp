@@ -1,12 +1,15 @@
 #include "host/picture/picture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
+#include "host/picture/pict_signature.h"
 #include "host/picture/picture_summary.h"
 #include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_input.h"
 
 namespace {
@@ -29,6 +32,16 @@ bool mayBeDrawing(const PictureProbe& probe) {
     default:
       return false;
   }
+}
+
+// A file that is no PICT and starts with a QuickTime image file's atom.
+bool isQuickTimeImageFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t start[kPictSignatureBytes] = {};
+  const size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return !hasPictSignature(start, count) && hasQuickTimeImageFileSignature(start, count);
 }
 
 bool moduleReadsDepth(int depth) {
@@ -76,7 +89,9 @@ Picture::~Picture() = default;
 
 bool Picture::open(const std::string& path, std::string* error) {
   path_ = path;
-  return input_.open(path, error);
+  if (!input_.open(path, error)) return false;
+  imageFile_ = isQuickTimeImageFile(path);
+  return true;
 }
 
 const PictureProbe& Picture::probe() {
@@ -90,6 +105,7 @@ const PictureProbe& Picture::probe() {
 const Picture::DrawingScan& Picture::drawingScan() {
   if (scanned_) return scan_;
   scanned_ = true;
+  if (imageFile_) return scan_;
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
@@ -162,17 +178,21 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
     return true;
   }
   PictureSummary summary;
-  if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
+  if (imageFile_) {
+    if (!summarizeQuickTimeImageFile(path_, &summary, error)) return false;
+  } else if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
     return false;
   }
-  description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
+  description->kind =
+      imageFile_ || isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
   description->width = summary.info.width;
   description->height = summary.info.height;
   description->bitsPerPixel = summary.info.bitsPerPixel;
   description->imageSize = summary.info.imageSize;
   description->compression = summary.compression;
-  description->resolution = readPictureResolution(path_, hasPreamble());
+  if (!imageFile_) description->resolution = readPictureResolution(path_, hasPreamble());
   description->hasPreamble = hasPreamble();
+  description->imageFile = imageFile_;
   return true;
 }
 
@@ -208,9 +228,13 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
     if (!openDrawing(error)) return nullptr;
     return drawing_->rows(canvasChoice_, background, error);
   }
+  quickTime_ = std::make_unique<QuickTimeInput>();
+  if (imageFile_) {
+    if (!quickTime_->openImageFile(path_, error)) return nullptr;
+    return quickTime_->rows(background, error);
+  }
   const PictureProbe& probed = probe();
   if (!isQuickTime(probed)) return nullptr;
-  quickTime_ = std::make_unique<QuickTimeInput>();
   if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
     return nullptr;
   }
@@ -218,7 +242,7 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
+  if (imageFile_ || isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

@@ -36,6 +36,7 @@ struct PictureDescription {
   std::string compression;  // "PackBits", "QuickTime JPEG", ...
   PictureResolution resolution;
   bool hasPreamble = true;  // false for a picture from a clipboard, a resource or a database
+  bool imageFile = false;   // a QuickTime image file (.qtif), no PICT at all
   // Drawings: the operations drawn other than pixel maps, and the depth of
   // each pixel map in opcode order.
   int operations = 0;
@@ -55,10 +56,11 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Opens the file: with its 512-byte preamble or without. Nothing of the
-  // picture is read yet; false with a one-line reason.
+  // Opens the file: with its 512-byte preamble or without, or a QuickTime
+  // image file (.qtif), read as a QuickTime picture of its one image.
+  // Nothing of the picture is read yet; false with a one-line reason.
   bool open(const std::string& path, std::string* error);
-  bool hasPreamble() const { return !input_.addedPreamble(); }
+  bool hasPreamble() const { return !imageFile_ && !input_.addedPreamble(); }
 
   // What the picture holds; false with a one-line reason when it is no
   // picture that can be read.
@@ -108,6 +110,7 @@ class Picture {
 
   std::string path_;
   PictInput input_;
+  bool imageFile_ = false;  // a QuickTime image file rather than a PICT
   bool probed_ = false;
   PictureProbe probe_;
   std::unique_ptr<QuickTimeInput> quickTime_;

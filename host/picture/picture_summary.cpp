@@ -11,11 +11,8 @@
 
 namespace {
 
-bool summarizeQuickTime(const std::string& path, const PictInput& input, int64_t moduleOffset,
-                        const std::vector<int64_t>& opcodes, PictureSummary* summary,
-                        std::string* error) {
-  QuickTimeInput quickTime;
-  if (!quickTime.open(path, !input.addedPreamble(), moduleOffset, opcodes, error)) return false;
+// The canvas, the first image's depth and codec, and how many images.
+void summarizeQuickTime(const QuickTimeInput& quickTime, PictureSummary* summary) {
   const QuickTimeImage& first = quickTime.images().front();
   FileInfo& info = summary->info;
   const QuickTimeCanvas canvas = quickTimeCanvas(quickTime.frame(), quickTime.images());
@@ -28,7 +25,6 @@ bool summarizeQuickTime(const std::string& path, const PictInput& input, int64_t
   summary->compression = "QuickTime " + codecName(first.codec);
   const size_t images = quickTime.images().size();
   if (images > 1) summary->compression += " (" + std::to_string(images) + " images)";
-  return true;
 }
 
 }  // namespace
@@ -37,7 +33,12 @@ bool summarizePicture(const std::string& path, const PictInput& input, const Pic
                       const std::vector<int64_t>& quickTimeOpcodes, PictureSummary* summary,
                       std::string* error) {
   if (probe.result == FLT_ERR_COMPRESSION && probe.quickTimeAt > 0) {
-    return summarizeQuickTime(path, input, probe.quickTimeAt, quickTimeOpcodes, summary, error);
+    QuickTimeInput quickTime;
+    if (!quickTime.open(path, !input.addedPreamble(), probe.quickTimeAt, quickTimeOpcodes, error)) {
+      return false;
+    }
+    summarizeQuickTime(quickTime, summary);
+    return true;
   }
   if (probe.result != FLT_OK) {
     *error = describeInfoFailure(probe.result);
@@ -47,5 +48,13 @@ bool summarizePicture(const std::string& path, const PictInput& input, const Pic
   summary->compression.assign(
       probe.info.compressionName,
       strnlen(probe.info.compressionName, sizeof probe.info.compressionName));
+  return true;
+}
+
+bool summarizeQuickTimeImageFile(const std::string& path, PictureSummary* summary,
+                                 std::string* error) {
+  QuickTimeInput quickTime;
+  if (!quickTime.openImageFile(path, error)) return false;
+  summarizeQuickTime(quickTime, summary);
   return true;
 }

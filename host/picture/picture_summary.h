@@ -24,3 +24,7 @@ struct PictureSummary {
 bool summarizePicture(const std::string& path, const PictInput& input, const PictureProbe& probe,
                       const std::vector<int64_t>& quickTimeOpcodes, PictureSummary* summary,
                       std::string* error);
+
+// The same of a QuickTime image file.
+bool summarizeQuickTimeImageFile(const std::string& path, PictureSummary* summary,
+                                 std::string* error);

@@ -1,5 +1,7 @@
 #include "host/picture/quicktime/quicktime_input.h"
 
+#include "host/picture/quicktime/quicktime_image_file.h"
+
 namespace {
 
 constexpr int64_t kPreamble = 512;
@@ -41,6 +43,19 @@ bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t mod
     return false;
   }
   return scanQuickTimeImages(file_, offset, &images_, error);
+}
+
+bool QuickTimeInput::openImageFile(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    *error = "cannot open the file";
+    return false;
+  }
+  QuickTimeImage image;
+  if (!readQuickTimeImageFile(file_, &image, error)) return false;
+  frame_ = {0, 0, image.width, image.height};
+  images_.push_back(std::move(image));
+  return true;
 }
 
 std::unique_ptr<RowSource> QuickTimeInput::rows(Rgb background, std::string* error) {
