@@ -125,7 +125,10 @@ const Picture::DrawingScan& Picture::drawingScan() {
   bool refusedMaps = false;
   for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
   if (modules) {
-    scan_.isDrawing = drawing.drawingOperations() > 0 && (drewFirst || drawing.reachedEnd);
+    // Beside QuickTime images, a pixel map that is no image's fallback is
+    // drawing too: the QuickTime reading draws only the images.
+    const int drawn = drawing.drawingOperations() + (isQuickTime(probed) ? drawing.pixelMaps : 0);
+    scan_.isDrawing = drawn > 0 && (drewFirst || drawing.reachedEnd);
     if (probed.result == FLT_OK) scan_.isDrawing = scan_.isDrawing || refusedMaps;
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
