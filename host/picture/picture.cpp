@@ -133,26 +133,34 @@ const Picture::DrawingScan& Picture::drawingScan() {
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
   }
-  if (!scan_.isDrawing && isQuickTime(probed)) noteQuickTime();
+  if (!scan_.isDrawing && isQuickTime(probed)) {
+    const int64_t start = hasPreamble() ? 512 : 0;
+    for (const DrawOperation& operation : drawing.operations) {
+      if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+        scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
+      }
+    }
+  }
   return scan_;
 }
 
-// A QuickTime picture the scan read: where its images lie, and whether one
-// that does not decode has a fallback to draw.
-void Picture::noteQuickTime() {
-  const Drawing& drawing = scan_.drawing;
-  const int64_t start = hasPreamble() ? 512 : 0;
+// Whether a QuickTime picture has an image that does not decode with a
+// fallback to draw in its place. Asked only when its rows are read, so that
+// describing it loads no codec.
+bool Picture::drawsFallback() {
+  const Drawing& drawing = drawingScan().drawing;
+  if (drawing.fallbackOperations == 0) return false;
   std::vector<bool> undecoded(drawing.operations.size(), false);
   for (size_t i = 0; i < drawing.operations.size(); ++i) {
     const DrawOperation& operation = drawing.operations[i];
     if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
-      scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
       std::string why;
       undecoded[i] = !quickTimeImageDecodes(image->codec, image->depth, &why);
     } else if (operation.fallbackFor >= 0 && undecoded[size_t(operation.fallbackFor)]) {
-      scan_.drawsFallback = true;
+      return true;
     }
   }
+  return false;
 }
 
 std::vector<std::string> Picture::fallbacksDrawn() const {
@@ -227,7 +235,7 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
     *error = scan.error;
     return nullptr;
   }
-  if (scan.isDrawing || scan.drawsFallback) {
+  if (scan.isDrawing || (!imageFile_ && isQuickTime(probe()) && drawsFallback())) {
     if (!openDrawing(error)) return nullptr;
     return drawing_->rows(canvasChoice_, background, error);
   }

@@ -94,9 +94,6 @@ class Picture {
  private:
   struct DrawingScan {
     bool isDrawing = false;
-    // A QuickTime picture with an image that does not decode and a
-    // fallback for it: painted as a drawing, the fallback drawn.
-    bool drawsFallback = false;
     Drawing drawing;    // without pixels
     std::string error;  // a picture the module refuses and the scan finds damaged
     // The file offsets of the QuickTime opcodes' data, once the scan read
@@ -105,7 +102,9 @@ class Picture {
   };
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
-  void noteQuickTime();
+  // A QuickTime picture with an image that does not decode and a fallback
+  // for it: painted as a drawing, the fallback drawn.
+  bool drawsFallback();
   bool openDrawing(std::string* error);
 
   std::string path_;
