@@ -10,20 +10,19 @@ constexpr uint16_t kTextFallbackMark = 0x00AE;
 
 }  // namespace
 
-void OpcodeReader::emit(DrawKind what, bool fallbackMap) {
-  const bool image = std::holds_alternative<QuickTimeOperation>(what);
-  DrawOperation operation{std::move(what), state_.clip};
+void OpcodeReader::markFallback(DrawOperation& operation) {
+  const bool image = std::holds_alternative<QuickTimeOperation>(operation.what);
   if (fallbackEnd_ > 0 && opcodeAt_ < fallbackEnd_) {
     operation.fallbackFor = fallbackImage_;
-  } else if (fallbackMap) {
+  } else if (fallbackMapNext_) {
     operation.fallbackFor = lastImage_;
   }
+  fallbackMapNext_ = false;
   if (operation.fallbackFor >= 0) {
     drawing_->fallbackOperations += 1;
   } else if (!image) {
     lastImage_ = -1;  // drawn after the image: no fallback of it
   }
-  drawing_->operations.push_back(std::move(operation));
 }
 
 void OpcodeReader::noteQuickTimeImage(const uint8_t* data, size_t size, QuickTimeOperation* image) {
