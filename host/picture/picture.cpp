@@ -11,6 +11,7 @@
 #include "host/picture/quicktime/quicktime_codecs.h"
 #include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_picture.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ Resolution Picture::pixelsResolution() const {
 bool Picture::openDrawing(std::string* error) {
   if (drawing_ != nullptr) return true;
   drawing_ = std::make_unique<DrawingPicture>();
-  if (drawing_->open(path_, hasPreamble(), error)) return true;
+  if (drawing_->open(path_, hasPreamble(), canvasChoice_.maxImagePixels, error)) return true;
   drawing_.reset();
   return false;
 }
@@ -271,13 +272,23 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   quickTime_ = std::make_unique<QuickTimeInput>();
   if (imageFile_) {
     if (!quickTime_->openImageFile(path_, error)) return nullptr;
-    return quickTime_->rows(background, error);
+  } else {
+    const PictureProbe& probed = probe();
+    if (!isQuickTime(probed)) return nullptr;
+    if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+      return nullptr;
+    }
   }
-  const PictureProbe& probed = probe();
-  if (!isQuickTime(probed)) return nullptr;
-  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+  const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
+  if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
     return nullptr;
   }
+  for (const QuickTimeImage& image : quickTime_->images()) {
+    if (!withinImageLimit(canvasChoice_, image.width, image.height, "a QuickTime image", error)) {
+      return nullptr;
+    }
+  }
+  if (imageFile_) return quickTime_->rows(background, error);
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
@@ -285,6 +296,10 @@ bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
   if (imageFile_ || isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
+  }
+  if (probe().result == FLT_OK && !withinImageLimit(canvasChoice_, probe().info.width,
+                                                    probe().info.height, "the picture", error)) {
+    return false;
   }
   ResolutionSink stating(sink, pixelsResolution());
   const DecodeResult decoded = decodePict(input_.moduleName(), probe(), stating);
