@@ -46,6 +46,18 @@ bool onRaster(cairo_t* cr) {
   return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
 }
 
+// Cairo's SVG surface writes the whole page as one image as soon as one
+// operation uses an operator other than OVER: there, such operations are
+// drawn as raster patches of their own area, or with OVER where that gives
+// the same pixels.
+bool onSvg(cairo_t* cr) {
+  return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+}
+
+// notSrcXor: a white source pixel complements the destination, as an
+// exclusive-or with black does.
+constexpr PixelTransfer kComplementWhereWhite{6};
+
 // On a vector surface, the Cairo operator that draws a transfer mode as
 // Color QuickDraw did, and the source's opacity: addMax is the larger
 // component (lighten), adMin the smaller (darken), addPin pinned at white
@@ -245,7 +257,8 @@ class Painter {
   void drawTransferred(const PixelTransfer& transfer, Source source) {
     cairo_operator_t op;
     double alpha;
-    if (!onRaster(cr_) && vectorOperatorFor(transfer, &op, &alpha)) {
+    if (!onRaster(cr_) && vectorOperatorFor(transfer, &op, &alpha) &&
+        (op == CAIRO_OPERATOR_OVER || !onSvg(cr_))) {
       cairo_push_group(cr_);
       source(cr_);
       cairo_pop_group_to_source(cr_);
@@ -254,6 +267,40 @@ class Painter {
       return;
     }
     ::drawTransferred(cr_, transfer, source, [this](cairo_t* cr) { paintUnder(cr); });
+  }
+
+  // Draws the current path with `verb` (cairo_fill, cairo_stroke or a
+  // mask) in the source and operator set. An exclusive-or (white through
+  // DIFFERENCE) on an SVG page is drawn as the white source complementing
+  // what lies under it, the path and the line as they are set.
+  template <typename Verb>
+  void putDown(Verb verb) {
+    if (cairo_get_operator(cr_) != CAIRO_OPERATOR_DIFFERENCE || !onSvg(cr_)) {
+      verb(cr_);
+      return;
+    }
+    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr_));
+    cairo_path_t* path = cairo_copy_path(cr_);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr_);
+    const double width = cairo_get_line_width(cr_);
+    const cairo_line_join_t join = cairo_get_line_join(cr_);
+    cairo_new_path(cr_);
+    ::drawTransferred(
+        cr_, kComplementWhereWhite,
+        [&](cairo_t* cr) {
+          // White through DIFFERENCE on a clear layer is white through OVER.
+          cairo_set_source(cr, source);
+          cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+          cairo_set_fill_rule(cr, rule);
+          cairo_set_line_width(cr, width);
+          cairo_set_line_join(cr, join);
+          cairo_new_path(cr);
+          cairo_append_path(cr, path);
+          verb(cr);
+        },
+        [this](cairo_t* cr) { paintUnder(cr); });
+    cairo_path_destroy(path);
+    cairo_pattern_destroy(source);
   }
 
   // Modes drawn pixel by pixel; transparent is drawn by Cairo, its source
@@ -280,7 +327,7 @@ class Painter {
     if (shape.kind == ShapeKind::Region && shape.verb == ShapeVerb::Frame) {
       if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return;
       cairo_pattern_t* mask = regionFrameMask(cr_, *shape.region, shape.pen);
-      if (setInk(shape.ink)) cairo_mask(cr_, mask);
+      if (setInk(shape.ink)) putDown([mask](cairo_t* cr) { cairo_mask(cr, mask); });
       cairo_pattern_destroy(mask);
       return;
     }
@@ -300,11 +347,11 @@ class Painter {
       const PenSize pen = penOf(shape, true);
       cairo_set_line_width(cr_, std::max(pen.h, pen.v));
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-      if (setInk(shape.ink)) cairo_stroke(cr_);
+      if (setInk(shape.ink)) putDown(cairo_stroke);
       cairo_new_path(cr_);
       return;
     }
-    if (setInk(shape.ink)) cairo_fill(cr_);
+    if (setInk(shape.ink)) putDown(cairo_fill);
     cairo_new_path(cr_);
   }
 
@@ -375,7 +422,7 @@ class Painter {
     drawText(cr_, style, 0, 0, text.macRoman);
     cairo_pop_group_to_source(cr_);
     cairo_set_operator(cr_, xored ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER);
-    cairo_paint(cr_);
+    putDown(cairo_paint);
   }
 
   void draw(const PixelMapOperation& map) {
@@ -453,7 +500,7 @@ class Painter {
     cairo_set_operator(cr_, op);
     cairo_new_path(cr_);
     cairo_rectangle(cr_, dst.left, dst.top, dst.width(), dst.height());
-    cairo_fill(cr_);
+    putDown(cairo_fill);
   }
 
   void draw(const QuickTimeOperation& quickTime) {

@@ -157,6 +157,10 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     belowX = belowY = 0;
   }
   cairo_surface_flush(below);
+  // Whether the patch puts down one colour wherever the source covers:
+  // then a vector page takes that colour through the source's coverage.
+  bool uniform = true, covered = false;
+  DrawColor only{};
   for (int row = 0; row < box.height; ++row) {
     const uint32_t* sourceRow = rowOf(layer, row);
     uint32_t* belowRow = rowOf(below, belowY + row) + belowX;
@@ -169,6 +173,9 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
       const DrawColor made =
           transferPixel(transfer, unpremultiplied(sourceRow[column], alpha), destination);
       if (patchRow != nullptr) {
+        uniform = uniform && (!covered || made == only);
+        only = made;
+        covered = true;
         // Premultiplied, put down over the vector drawing under it.
         const DrawColor clear{};
         patchRow[column] = pixelOf(
@@ -189,6 +196,19 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     return;
   }
   cairo_surface_destroy(below);
+  if (uniform && covered) {
+    cairo_surface_destroy(patch);
+    cairo_push_group(cr);
+    source(cr);
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, only.red / 255.0, only.green / 255.0, only.blue / 255.0);
+    cairo_mask(cr, coverage);
+    cairo_restore(cr);
+    cairo_pattern_destroy(coverage);
+    return;
+  }
   cairo_surface_mark_dirty(patch);
   cairo_save(cr);
   cairo_identity_matrix(cr);
