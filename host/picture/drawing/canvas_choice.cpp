@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int64_t kLongestCairoSide = 32767;
-
 int64_t rounded(int64_t n, int64_t a, int64_t b) {
   return (2 * n * a + b) / (2 * b);
 }

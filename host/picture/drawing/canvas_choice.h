@@ -9,6 +9,8 @@
 
 // A canvas past this many bytes (four a pixel) is refused.
 inline constexpr int64_t kLargestCanvasBytes = int64_t(1) << 30;
+// Nor can Cairo make an image surface longer than this on a side.
+inline constexpr int64_t kLongestCairoSide = 32767;
 
 struct CanvasChoice {
   int dpi = 0;            // 0: the picture's own resolution (or its pixel maps' finer one)
