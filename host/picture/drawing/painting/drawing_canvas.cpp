@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/picture/drawing/painting/reduced_painting.h"
-
 namespace {
 
 void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
@@ -30,10 +28,10 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
 
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
-                             std::string* error) {
+                             std::string* error, int64_t bandPixels) {
   // Below one pixel a unit: painted exactly in bands and reduced.
   ReductionPlan plan;
-  if (planReduction(drawing, canvas, &plan)) {
+  if (planReduction(drawing, canvas, &plan, bandPixels)) {
     return paintReduced(
         plan, canvas,
         [&](cairo_t* cr, int top) {
