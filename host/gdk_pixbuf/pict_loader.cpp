@@ -4,10 +4,11 @@
 // and stop_load. The increments are kept in memory as they come, since the
 // module reads a picture from a file it can seek in; stop_load reads the
 // picture through the picture library and hands the pixbuf over row band by
-// row band (size, prepared, updated). A large drawing is painted at the
-// size the caller asks for (a thumbnail's); no picture of more pixels than
-// the loader's limit is read. Saving writes 8 bits with a palette
-// when the pixbuf has 256 colours or fewer, 24 bits otherwise.
+// row band (size, prepared, updated). A drawing is painted at the size the
+// caller asks for (a thumbnail's) when that is smaller than its own; no
+// picture of more pixels than the loader's limit is read. Saving writes 8
+// bits with a palette when the pixbuf has 256 colours or fewer, 24 bits
+// otherwise.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -171,17 +172,15 @@ gboolean loadIncrement(gpointer data, const guchar* buffer, guint size, GError**
   return FALSE;
 }
 
-// A drawing whose canvas at its own size is at most this many pixels is
-// painted at that size and scaled by gdk-pixbuf, as pict paints it: the
-// painter's frames and fills are exact at one pixel a point. A larger one is
-// painted at the size asked for, so that a thumbnail costs what the
-// thumbnail does.
-constexpr int64_t kOwnSizeUpTo = int64_t(4) << 20;
-
+// A drawing asked for smaller than its own canvas is painted at the size
+// asked for: at one pixel a unit of its space and reduced by area (so its
+// frames and fills are as at its own size), in bands, so that a thumbnail
+// of a huge drawing costs a bounded painting and the thumbnail's pixels.
+// The limits of a canvas hold for the one painted, not for the drawing's
+// own size.
 bool paintsAtAskedSize(const PictureDescription& description, int width, int height) {
   return description.kind == PictureKind::Drawing && width > 0 && height > 0 &&
-         int64_t{width} * height < int64_t{description.width} * description.height &&
-         int64_t{description.width} * description.height > kOwnSizeUpTo;
+         int64_t{width} * height < int64_t{description.width} * description.height;
 }
 
 // The picture read at the size the caller asks for: a drawing is painted at

@@ -139,22 +139,25 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
     return false;
   }
   if (scan.isDrawing) {
-    DrawingCanvas canvas;
-    if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
-    description->width = canvas.width;
-    description->height = canvas.height;
+    // The canvas's size as chosen, whatever its limits: they hold for the
+    // canvas painted, which a host may yet choose smaller (a thumbnail of
+    // a drawing too large to paint whole).
+    int64_t width, height;
+    if (!drawingCanvasSize(scan.drawing, canvasChoice_, &width, &height, error)) return false;
+    description->width = int(std::min<int64_t>(width, INT32_MAX));
+    description->height = int(std::min<int64_t>(height, INT32_MAX));
     const int mapDepth = onlyPixelMapDepth(scan.drawing);
     if (mapDepth > 0) {
       // Pixel maps alone at a depth the module does not read (2, 15 and 16
       // bits): drawn, but a picture of pixels to whoever asks what it is.
       description->kind = PictureKind::Pixels;
       description->bitsPerPixel = mapDepth;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, mapDepth);
+      description->imageSize = paddedImageSize(description->width, description->height, mapDepth);
       description->compression = "Run Length";
     } else {
       description->kind = PictureKind::Drawing;
       description->bitsPerPixel = 24;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, 24);
+      description->imageSize = paddedImageSize(description->width, description->height, 24);
       description->compression = "QuickDraw drawing";
     }
     description->resolution = readPictureResolution(path_, hasPreamble());

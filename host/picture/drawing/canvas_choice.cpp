@@ -27,8 +27,8 @@ int64_t ownSide(int64_t space, int64_t frame, int dpi, int64_t scaleSource,
 
 }  // namespace
 
-bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCanvas* canvas,
-                   std::string* error) {
+bool drawingCanvasSize(const Drawing& drawing, const CanvasChoice& choice, int64_t* canvasWidth,
+                       int64_t* canvasHeight, std::string* error) {
   const Rect& space = drawing.space;
   const Rect& frame = drawing.frame;
   if (space.width() <= 0 || space.height() <= 0 || frame.width() <= 0 || frame.height() <= 0) {
@@ -48,8 +48,16 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
     height = ownSide(space.height(), frame.height(), drawing.headerDpiY, drawing.scaleSourceY,
                      drawing.scaleDestinationY);
   }
-  width = std::max<int64_t>(width, 1);
-  height = std::max<int64_t>(height, 1);
+  *canvasWidth = std::max<int64_t>(width, 1);
+  *canvasHeight = std::max<int64_t>(height, 1);
+  return true;
+}
+
+bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCanvas* canvas,
+                   std::string* error) {
+  int64_t width, height;
+  if (!drawingCanvasSize(drawing, choice, &width, &height, error)) return false;
+  const Rect& space = drawing.space;
   if (width * height * 4 > kLargestCanvasBytes) {
     *error = "the drawing's canvas of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels would pass 1 GiB";

@@ -37,6 +37,11 @@ struct DrawingCanvas {
   bool exact = false;  // one pixel a unit of the picture's space
 };
 
+// The size in pixels of the canvas the choice gives, within no limit;
+// false with a message when the drawing has no size.
+bool drawingCanvasSize(const Drawing& drawing, const CanvasChoice& choice, int64_t* width,
+                       int64_t* height, std::string* error);
+
 // The canvas a raster output of the drawing has. False with a message when
 // it has no size, or passes 1 GiB, `maxPixels` or Cairo's 32767 pixels a
 // side.
