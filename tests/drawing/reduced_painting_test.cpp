@@ -1,7 +1,8 @@
-// Drawings on a canvas smaller than their space: painted at one pixel a
-// unit and reduced by area averaging, in bands of rows. Abutting fills meet
-// without a seam, a wide pen's frame keeps its ink, band boundaries leave no
-// trace, and a huge space is painted within the band and size bounds.
+// Drawings on a canvas smaller than their own: painted at their own
+// resolution and reduced by area averaging, in bands of rows. Abutting
+// fills meet without a seam, a wide pen's frame keeps its ink, the canvas
+// is the own-size painting reduced, band boundaries leave no trace, and a
+// huge space is painted within the band and size bounds.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,9 +85,25 @@ TEST(ReducedPainting, AWidePenFrameKeepsItsInk) {
   }
 }
 
-TEST(ReducedPainting, BandBoundariesLeaveNoTrace) {
-  // Shapes, patterns, exclusive-or and an arithmetic transfer mode crossing
-  // the boundaries of bands of 7 rows and of 1.
+// The drawing painted at its own size, then reduced by area.
+Pixels ownReducedTo(const Bytes& file, int width, int height) {
+  const Pixels own = paintTestDrawing(file);
+  std::vector<uint32_t> from, to(size_t(width) * size_t(height));
+  for (const Rgb& c : own.rgb) from.push_back(uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]);
+  AreaReducer reducer(own.width, own.height, width, height,
+                      [&](int y) { return &to[size_t(y) * size_t(width)]; });
+  for (int y = 0; y < own.height; ++y) reducer.addRow(&from[size_t(y) * size_t(own.width)]);
+  Pixels reduced;
+  reduced.width = width;
+  reduced.height = height;
+  for (uint32_t pixel : to)
+    reduced.rgb.push_back({uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)});
+  return reduced;
+}
+
+// Shapes, patterns, exclusive-or and an arithmetic transfer mode crossing
+// one another.
+Bytes crossingShapes() {
   DrawingBuilder d({0, 0, 90, 100});
   d.foreground({30, 90, 200}).rectOp(0x0051, {5, 8, 80, 70});  // paint oval
   d.pattern(0x000A, kStripePattern).rectOp(0x0034, {20, 30, 60, 95});
@@ -94,12 +111,41 @@ TEST(ReducedPainting, BandBoundariesLeaveNoTrace) {
   d.penSize(1, 1).line({0, 0}, {99, 89});
   d.penMode(10).rectOp(0x0031, {33, 15, 47, 85});                            // patXor
   d.foreground({250, 200, 0}).penMode(37).rectOp(0x0031, {50, 40, 88, 90});  // addMax
-  const Bytes file = d.build();
-  const Pixels whole = paintTestDrawing(file, 33);
-  ASSERT_GT(whole.width, 0);
-  for (int64_t bandPixels : {int64_t{100} * 7, int64_t{1}}) {
-    SCOPED_TRACE(bandPixels);
-    EXPECT_EQ(firstDifference(paintTestDrawing(file, 33, bandPixels), whole), "");
+  return d.build();
+}
+
+// A bitmap of 56 x 56 one-pixel stripes drawn into 28 x 28 points: the
+// picture's own resolution is the map's, twice the frame's.
+Bytes finerMap() {
+  DrawingBuilder d({0, 0, 28, 28});
+  d.op(0x0090).u16(7).rect({0, 0, 56, 56}).rect({0, 0, 56, 56}).rect({0, 0, 28, 28}).u16(0);
+  for (int i = 0; i < 56 * 7; ++i) d.u8(0xAA);
+  return d.build();
+}
+
+TEST(ReducedPainting, IsThePictureAtItsOwnSizeReducedByArea) {
+  const Bytes shapes = crossingShapes();
+  const Pixels reduced = paintTestDrawing(shapes, 33);
+  ASSERT_EQ(reduced.width, 46);
+  EXPECT_EQ(firstDifference(reduced, ownReducedTo(shapes, 46, 41)), "");
+  // A finer map is reduced from its own pixels, stripes to grey, not
+  // sampled at one pixel a point first (all black or all white).
+  const Bytes map = finerMap();
+  const Pixels grey = paintTestDrawing(map, 27);
+  ASSERT_EQ(grey.width, 11);
+  EXPECT_EQ(firstDifference(grey, ownReducedTo(map, 11, 11)), "");
+  EXPECT_NEAR(grey.at(5, 5)[0], 128, 8);
+}
+
+TEST(ReducedPainting, BandBoundariesLeaveNoTrace) {
+  // Bands of 7 rows and of 1.
+  for (const Bytes& file : {crossingShapes(), finerMap()}) {
+    const Pixels whole = paintTestDrawing(file, 33);
+    ASSERT_GT(whole.width, 0);
+    for (int64_t bandPixels : {int64_t{100} * 7, int64_t{1}}) {
+      SCOPED_TRACE(bandPixels);
+      EXPECT_EQ(firstDifference(paintTestDrawing(file, 33, bandPixels), whole), "");
+    }
   }
 }
 

@@ -57,7 +57,6 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
                    std::string* error) {
   int64_t width, height;
   if (!drawingCanvasSize(drawing, choice, &width, &height, error)) return false;
-  const Rect& space = drawing.space;
   if (width * height * 4 > kLargestCanvasBytes) {
     *error = "the drawing's canvas of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels would pass 1 GiB";
@@ -76,11 +75,12 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
   }
   canvas->width = int(width);
   canvas->height = int(height);
-  // One pixel a unit when the canvas is the space give or take the unit a
-  // writer's rounding leaves: the space is then drawn unscaled and its last
-  // row or column, if any, falls outside.
-  canvas->exact = std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
+  canvas->exact = oneUnitAPixel(drawing.space, width, height);
   return true;
+}
+
+bool oneUnitAPixel(const Rect& space, int64_t width, int64_t height) {
+  return std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
 }
 
 bool withinImageLimit(const CanvasChoice& choice, int64_t width, int64_t height, const char* what,

@@ -42,6 +42,11 @@ struct DrawingCanvas {
 bool drawingCanvasSize(const Drawing& drawing, const CanvasChoice& choice, int64_t* width,
                        int64_t* height, std::string* error);
 
+// Whether a canvas of width x height is one pixel a unit of `space`, give
+// or take the unit a writer's rounding leaves: the space is then drawn
+// unscaled and its last row or column, if any, falls outside.
+bool oneUnitAPixel(const Rect& space, int64_t width, int64_t height);
+
 // The canvas a raster output of the drawing has. False with a message when
 // it has no size, or passes 1 GiB, `maxPixels` or Cairo's 32767 pixels a
 // side.

@@ -25,12 +25,16 @@ cairo_surface_t* rgbSurface(int width, int height, std::string* error) {
 
 bool planReduction(const Drawing& drawing, const DrawingCanvas& canvas, ReductionPlan* plan,
                    int64_t bandPixels) {
-  const int64_t spaceWidth = drawing.space.width();
-  const int64_t spaceHeight = drawing.space.height();
-  if (canvas.exact || canvas.width > spaceWidth || canvas.height > spaceHeight) return false;
-  int64_t width = spaceWidth;
-  int64_t height = spaceHeight;
-  bool exact = true;
+  if (canvas.exact) return false;
+  // The canvas at the picture's own resolution: one pixel a unit, or its
+  // finer pixel maps' resolution.
+  int64_t width, height;
+  std::string error;
+  if (!drawingCanvasSize(drawing, CanvasChoice{}, &width, &height, &error) ||
+      canvas.width > width || canvas.height > height) {
+    return false;
+  }
+  bool exact = oneUnitAPixel(drawing.space, width, height);
   if (width > kLongestCairoSide || height > kLongestCairoSide ||
       width * height > kReductionPaintedPixels) {
     // Too large to paint whole: smoothly at the largest size within the

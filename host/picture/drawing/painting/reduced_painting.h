@@ -1,10 +1,11 @@
-// A drawing on a canvas smaller than its coordinate space: painted at one
-// pixel a unit, where QuickDraw's pixel coverage keeps wide pen frames and
-// abutting fills as the screen showed them, and reduced onto the canvas by
-// area averaging, each canvas pixel the mean of the painted pixels it
-// covers, the edge ones in part. Antialiased painting at the small size
-// instead loses thin frames and leaves seams where the smoothed edges of
-// neighbouring fills meet.
+// A drawing on a canvas smaller than its own: painted at its own resolution
+// (one pixel a unit, where QuickDraw's pixel coverage keeps wide pen frames
+// and abutting fills as the screen showed them, or its finer pixel maps'),
+// and reduced onto the canvas by area averaging, each canvas pixel the mean
+// of the painted pixels it covers, the edge ones in part: the canvas is the
+// picture at its own size, made smaller. Antialiased painting at the small
+// size instead loses thin frames and leaves seams where the smoothed edges
+// of neighbouring fills meet.
 //
 // The larger painting is made in bands of rows, each reduced into the canvas
 // as soon as it is painted, so that memory is one band whatever the size of
@@ -34,9 +35,9 @@ struct ReductionPlan {
   int bandRows = 0;    // rows of the painted canvas a band
 };
 
-// How a canvas smaller than the drawing's space on both axes is painted;
-// false when it is painted directly (at or above the space's size, or when
-// the painting could be no larger than the canvas). `bandPixels` bounds a
+// How a canvas no larger than the drawing's own on either axis is painted;
+// false when it is painted directly (at its own size or above, or when the
+// painting could be no larger than the canvas). `bandPixels` bounds a
 // band (tests make it small to cross band boundaries).
 bool planReduction(const Drawing& drawing, const DrawingCanvas& canvas, ReductionPlan* plan,
                    int64_t bandPixels = kReductionBandPixels);
