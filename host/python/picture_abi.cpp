@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
@@ -66,6 +67,58 @@ class BufferSink : public RowSink {
   size_t next_ = 0;
 };
 
+// Rows gathered into bands handed to the caller's function, so that the
+// caller keeps the picture once (in its own image), never a second copy.
+class BandSink : public RowSink {
+ public:
+  BandSink(const RasterInfo& layout, int32_t bandRows, PictfilterBand band, void* context)
+      : layout_(layout), bandRows_(std::max(bandRows, 1)), band_(band), context_(context) {}
+  bool begin(const RasterInfo& info, std::string* error) override {
+    rows_ = info;
+    if (info.height != layout_.height || info.width != layout_.width) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    pixels_.resize(rowSize(layout_) * size_t(std::min(bandRows_, std::max(info.height, 1))));
+    return true;
+  }
+  bool writeRow(const uint8_t* row, std::string* error) override {
+    if (next_ + inBand_ >= layout_.height) {
+      *error = "more rows than the picture is high";
+      return false;
+    }
+    if (!rowInLayout(rows_, layout_, row, pixels_.data() + rowSize(layout_) * size_t(inBand_))) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    if (++inBand_ == bandRows_) return hand(error);
+    return true;
+  }
+  bool finish(std::string* error) override { return inBand_ == 0 || hand(error); }
+
+ private:
+  bool hand(std::string* error) {
+    const int first = next_;
+    const int count = inBand_;
+    next_ += inBand_;
+    inBand_ = 0;
+    if (band_(context_, first, count, pixels_.data()) == 0) {
+      *error = "the read was stopped";
+      return false;
+    }
+    return true;
+  }
+
+  RasterInfo layout_;
+  RasterInfo rows_;
+  int32_t bandRows_;
+  PictfilterBand band_;
+  void* context_;
+  std::vector<uint8_t> pixels_;
+  int next_ = 0;    // rows handed over
+  int inBand_ = 0;  // rows gathered since
+};
+
 int32_t modelCode(ColorModel model) {
   switch (model) {
     case ColorModel::Indexed:
@@ -114,6 +167,16 @@ __attribute__((visibility("default"))) int pictfilter_read(PictfilterPicture* pi
                                                            uint8_t* pixels, size_t size,
                                                            char* error, size_t errorSize) {
   BufferSink sink(picture->layout, pixels, size);
+  std::string message;
+  if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
+  return 1;
+}
+
+__attribute__((visibility("default"))) int pictfilter_read_bands(PictfilterPicture* picture,
+                                                                 int32_t bandRows,
+                                                                 PictfilterBand band, void* context,
+                                                                 char* error, size_t errorSize) {
+  BandSink sink(picture->layout, bandRows, band, context);
   std::string message;
   if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
   return 1;
