@@ -118,6 +118,7 @@ class PngSource : public RowSource {
   }
 
   const RasterInfo& info() const override { return info_; }
+  bool decodesAhead() const override { return storedBits_ != 0; }
 
   bool readRow(uint8_t* row, std::string* error) override {
     if (next_ >= info_.height) return fail(error, "no more rows");

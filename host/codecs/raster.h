@@ -34,6 +34,9 @@ class RowSource {
   virtual const RasterInfo& info() const = 0;
   // The next row in the model's layout; false with `error` set on failure.
   virtual bool readRow(uint8_t* row, std::string* error) = 0;
+  // Whether the source decodes on threads of its own, ahead of the caller
+  // (a read-ahead thread on top of it would only add a copy).
+  virtual bool decodesAhead() const { return false; }
 };
 
 class RowSink {
