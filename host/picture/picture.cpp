@@ -175,6 +175,10 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   return true;
 }
 
+Resolution Picture::pixelsResolution() const {
+  return readPictureResolution(path_, hasPreamble()).stated();
+}
+
 bool Picture::openDrawing(std::string* error) {
   if (drawing_ != nullptr) return true;
   drawing_ = std::make_unique<DrawingPicture>();
@@ -211,7 +215,7 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
   if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
-  return quickTime_->rows(background, error);
+  return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
@@ -219,7 +223,8 @@ bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }
-  const DecodeResult decoded = decodePict(input_.moduleName(), probe(), sink);
+  ResolutionSink stating(sink, pixelsResolution());
+  const DecodeResult decoded = decodePict(input_.moduleName(), probe(), stating);
   if (!decoded.sinkError.empty()) {
     *error = decoded.sinkError;
     return false;

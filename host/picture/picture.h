@@ -98,6 +98,9 @@ class Picture {
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
   bool openDrawing(std::string* error);
+  // What the rows of a picture of pixel maps (QuickTime ones too) state of
+  // their resolution: the extended header's, when it is not 72 dpi.
+  Resolution pixelsResolution() const;
 
   std::string path_;
   PictInput input_;

@@ -1,11 +1,9 @@
 // SVG and PDF output of a drawing, rendered back by rsvg-convert and
 // pdftoppm, against the raster painting; text stays text in the PDF.
-#include <cairo.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
 #include "tests/drawing/drawing_harness.h"
@@ -50,32 +48,6 @@ std::pair<double, double> svgSize(const std::string& path) {
   return {number("width"), number("height")};
 }
 
-Pixels loadPng(const std::string& path) {
-  Pixels pixels;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return pixels;
-  }
-  // Composited over white, whatever the format.
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(flat);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(flat);
-  pixels.width = w;
-  pixels.height = h;
-  pixels.rgb.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y) surfaceRow(flat, y, &pixels.rgb[size_t(y) * size_t(w)][0]);
-  cairo_surface_destroy(flat);
-  cairo_surface_destroy(surface);
-  return pixels;
-}
-
 double meanDifference(const Pixels& a, const Pixels& b) {
   double sum = 0;
   for (size_t i = 0; i < a.rgb.size(); ++i) {
@@ -84,20 +56,7 @@ double meanDifference(const Pixels& a, const Pixels& b) {
   return sum / double(3 * a.rgb.size());
 }
 
-class VectorOutput : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("drawing-vectors-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-  std::filesystem::path dir_;
-};
+using VectorOutput = VectorFiles;
 
 TEST_F(VectorOutput, SvgAndPdfRenderLikeTheRaster) {
   const Bytes file = sampleDrawing();

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "host/picture/drawing/drawing_model.h"
@@ -15,8 +17,13 @@ struct PaintOptions {
   // Where the 8 x 8 patterns start: pixel (x, y) of the space takes bit
   // 7 - ((x - h) mod 8) of row (y - v) mod 8.
   DrawPoint patternOrigin;
+  // What the drawing is painted over: a vector output's raster patches
+  // start from it.
+  DrawColor background = kWhite;
   // Draws a QuickTime opcode's image in its place; none when empty.
   std::function<void(cairo_t*, const QuickTimeOperation&)> quickTime;
 };
 
-void paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options);
+// Paints the operations before `end` (all of them by default).
+void paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options,
+                  size_t end = SIZE_MAX);

@@ -18,6 +18,7 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   cairo_translate(cr, -space.left, -space.top);
   PaintOptions options;
   options.exact = exact;
+  options.background = background;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
   paintDrawing(cr, drawing, options);

@@ -180,10 +180,11 @@ bool OpcodeReader::readComment(uint16_t opcode) {
   if (!cursor_.u16(&kind)) return cutShort(opcode);
   auto& kinds = drawing_->commentKinds;
   if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
-  if (opcode == 0x00A0) return true;
+  if (opcode == 0x00A0) return readCommentData(kind, nullptr, 0);
   uint16_t size;
-  if (!cursor_.u16(&size) || !cursor_.skip(size)) return cutShort(opcode);
-  return true;
+  const uint8_t* data;
+  if (!cursor_.u16(&size) || (data = cursor_.take(size)) == nullptr) return cutShort(opcode);
+  return readCommentData(kind, data, size);
 }
 
 // QuickDraw's length rules for the opcodes from 0x0100 on: up to 0x7FFF
