@@ -39,9 +39,12 @@ compare() {
   commands+=("${pin[*]} gm convert $gm_args" "${pin[*]} sh -c 'cat $in >/dev/null; cp $out floor.out'")
   hyperfine -N -w 2 -r "$runs" --prepare "rm -f $output floor.out" "${commands[@]}" 2>&1 |
     grep -E "^Benchmark|Time \(mean|times faster" || true
-  echo "peak MiB: pict $(peak "$pict" convert $pict_args), gm $(peak gm convert $gm_args)"
+  rm -f "$output"
+  echo "peak MiB: pict $(peak "$pict" convert $pict_args), gm $(rm -f "$output"; peak gm convert $gm_args)"
+  rm -f "$output"
   "$pict" convert $pict_args 2>/dev/null
   echo "bytes: pict $(stat -c %s "$output")"
+  rm -f "$output"
   gm convert $gm_args
   echo "bytes: gm $(stat -c %s "$output")"
 }
@@ -51,6 +54,7 @@ for pin in "" "taskset -c 0,1"; do
   pin=($pin)
   compare "PNG 24-bit to PICT" out.pict photo24.png photo24.pict \
     "photo24.png out.pict" "photo24.png -type TrueColor PICT:out.pict"
+  rm -f reference.png reference8.png
   "$pict" convert photo24.pict reference.png
   compare "PICT 24-bit to PNG" out.png photo24.pict reference.png \
     "photo24.pict out.png" "photo24.pict out.png"
