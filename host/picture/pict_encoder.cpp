@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "base/plane_shuffle.h"
 #include "filter/pictfilter.h"
 #include "host/picture/filter_library.h"
+#include "host/picture/messages.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ struct HostBitmap {
   std::vector<uint8_t> row;        // the source's row
   std::vector<uint8_t> rowBuffer;  // the module's row buffer
   int32_t nextRow = 0;
+  bool shuffles = false;  // the processor's byte shuffles split planar rows
   std::string sourceError;
 };
 
@@ -24,12 +28,20 @@ HostBitmap& hostOf(BitmapDescriptor* bitmap) {
   return *reinterpret_cast<HostBitmap*>(bitmap);
 }
 
-int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
-                                        int32_t bitsPerPixel, uint32_t* /*flags*/,
-                                        uint8_t** rowBuffer, int32_t /*rowCount*/,
-                                        uint32_t /*userData1*/, uint32_t /*userData2*/,
-                                        uint32_t* /*hostState*/) {
-  HostBitmap& host = hostOf(bitmap);
+// No exception crosses back into the module: memory running out in the
+// source stops the save as the source's failure.
+template <typename Body>
+int32_t guarded(HostBitmap& host, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    host.sourceError = kOutOfMemory;
+    return 0;
+  }
+}
+
+int32_t prepareRows(HostBitmap& host, BitmapDescriptor** source, int32_t bitsPerPixel,
+                    uint8_t** rowBuffer) {
   const RasterInfo& info = host.rows->info();
   host.source.width = info.width;
   host.source.height = info.height;
@@ -58,17 +70,22 @@ int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescript
   return 1;
 }
 
+int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
+                                        int32_t bitsPerPixel, uint32_t* /*flags*/,
+                                        uint8_t** rowBuffer, int32_t /*rowCount*/,
+                                        uint32_t /*userData1*/, uint32_t /*userData2*/,
+                                        uint32_t* /*hostState*/) {
+  HostBitmap& host = hostOf(bitmap);
+  return guarded(host, [&] { return prepareRows(host, source, bitsPerPixel, rowBuffer); });
+}
+
 int32_t FLT_CALLER_CLEANS releaseSource(BitmapDescriptor* /*bitmap*/, BitmapDescriptor** /*source*/,
                                         uint32_t* /*flags*/, uint8_t** /*rowBuffer*/,
                                         uint32_t* /*hostState*/) {
   return 0;
 }
 
-int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* /*source*/,
-                                    uint8_t* buffer, int32_t rowIndex, int32_t /*rowCount*/,
-                                    uint32_t /*flags*/, uint32_t /*userData1*/,
-                                    uint32_t /*userData2*/) {
-  HostBitmap& host = hostOf(bitmap);
+int32_t fetchRow(HostBitmap& host, uint8_t* buffer, int32_t rowIndex) {
   // Rows stream from the source in order, top row first.
   if (rowIndex != host.nextRow) {
     host.sourceError = "rows asked for out of order";
@@ -76,9 +93,11 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
   }
   const RasterInfo& info = host.rows->info();
   if (host.depth == 24 && info.model == ColorModel::Rgb) {
-    // The bitmap asks for red, green, blue: the source's row is read
-    // straight into the module's buffer.
-    if (!host.rows->readRow(buffer, &host.sourceError)) return 0;
+    // The bitmap's rows are planar: the source's row, where the source
+    // holds it, is split straight into the module's buffer.
+    const uint8_t* pixels = host.rows->nextRow(&host.sourceError);
+    if (pixels == nullptr) return 0;
+    splitPlanes(pixels, buffer, info.width, host.shuffles, PixelOrder::RedFirst);
     ++host.nextRow;
     return 1;
   }
@@ -103,6 +122,14 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
   return 1;
 }
 
+int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* /*source*/,
+                                    uint8_t* buffer, int32_t rowIndex, int32_t /*rowCount*/,
+                                    uint32_t /*flags*/, uint32_t /*userData1*/,
+                                    uint32_t /*userData2*/) {
+  HostBitmap& host = hostOf(bitmap);
+  return guarded(host, [&] { return fetchRow(host, buffer, rowIndex); });
+}
+
 }  // namespace
 
 EncodeResult encodePict(RowSource& source, int depth, const std::string& moduleName) {
@@ -112,6 +139,10 @@ EncodeResult encodePict(RowSource& source, int depth, const std::string& moduleN
   host.descriptor.height = source.info().height;
   host.descriptor.rowOrder = 0;
   host.descriptor.flags = BITMAP_RGB_ORDER;
+  if (depth == 24 && source.info().model == ColorModel::Rgb) {
+    host.descriptor.flags |= BITMAP_PLANAR_ROWS;
+    host.shuffles = planeShufflesAvailable();
+  }
 
   SaveRequest request{};
   request.fileName = moduleName.c_str();

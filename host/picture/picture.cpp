@@ -1,12 +1,14 @@
 #include "host/picture/picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
 #include "host/picture/quicktime/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_picture.h"
 
 namespace {
 
@@ -179,10 +181,18 @@ Resolution Picture::pixelsResolution() const {
   return readPictureResolution(path_, hasPreamble()).stated();
 }
 
+Resolution Picture::drawingResolution(const RasterInfo& canvas) {
+  const Rect& frame = drawingScan().drawing.frame;
+  if (frame.width() <= 0 || frame.height() <= 0) return {};
+  const PictureResolution painted{int(std::lround(canvas.width * 72.0 / frame.width())),
+                                  int(std::lround(canvas.height * 72.0 / frame.height()))};
+  return painted.horizontal > 0 && painted.vertical > 0 ? painted.stated() : Resolution{};
+}
+
 bool Picture::openDrawing(std::string* error) {
   if (drawing_ != nullptr) return true;
   drawing_ = std::make_unique<DrawingPicture>();
-  if (drawing_->open(path_, hasPreamble(), error)) return true;
+  if (drawing_->open(path_, hasPreamble(), canvasChoice_.maxImagePixels, error)) return true;
   drawing_.reset();
   return false;
 }
@@ -209,12 +219,24 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   }
   if (scan.isDrawing) {
     if (!openDrawing(error)) return nullptr;
-    return drawing_->rows(canvasChoice_, background, error);
+    std::unique_ptr<RowSource> rows = drawing_->rows(canvasChoice_, background, error);
+    if (rows == nullptr) return nullptr;
+    const Resolution resolution = drawingResolution(rows->info());
+    return withResolution(std::move(rows), resolution);
   }
   const PictureProbe& probed = probe();
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
   if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
+  if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
+    return nullptr;
+  }
+  for (const QuickTimeImage& image : quickTime_->images()) {
+    if (!withinImageLimit(canvasChoice_, image.width, image.height, "a QuickTime image", error)) {
+      return nullptr;
+    }
+  }
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
@@ -222,6 +244,10 @@ bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
   if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
+  }
+  if (probe().result == FLT_OK && !withinImageLimit(canvasChoice_, probe().info.width,
+                                                    probe().info.height, "the picture", error)) {
+    return false;
   }
   ResolutionSink stating(sink, pixelsResolution());
   const DecodeResult decoded = decodePict(input_.moduleName(), probe(), stating);

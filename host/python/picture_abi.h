@@ -46,6 +46,10 @@ typedef int (*PictfilterBand)(void* context, int32_t firstRow, int32_t rows, con
 int pictfilter_read_bands(PictfilterPicture* picture, int32_t bandRows, PictfilterBand band,
                           void* context, char* error, size_t errorSize);
 void pictfilter_close(PictfilterPicture* picture);
+/* The most pixels any one image of the read may hold (the canvas, an image
+ * inside the picture), as Pillow's MAX_IMAGE_PIXELS limits them; past it
+ * pictfilter_read fails. 0: no limit but the library's. */
+void pictfilter_limit_pixels(PictfilterPicture* picture, int64_t pixels);
 
 /* Saves rows laid out as `layout` says (its palette for indexed rows) to
  * `path`: 8 bits for indexed and grey, 24 bits for colour, 1 bit for two

@@ -4,7 +4,9 @@
                                 pixels; A's size, mode and dpi known before
                                 its pixels, and A opened again from memory
   pillow_check.py refuse FILE   opening or loading raises OSError; prints it
-  pillow_check.py save IN OUT   IN saved as OUT (format from OUT's name)
+  pillow_check.py save IN OUT [MODE] [DPI]
+                                IN saved as OUT (format from OUT's name),
+                                converted to MODE first, with dpi=(DPI, DPI)
   pillow_check.py info FILE     size, mode, dpi
   pillow_check.py others FILE...  each opens as its own format, not PICT
   pillow_check.py formats       the formats Pillow opens and saves
@@ -50,15 +52,25 @@ def same(a, b):
 def refuse(path):
     try:
         Image.open(path).load()
-    except OSError as error:
-        print(error)
+    except (OSError, MemoryError) as error:
+        print(error if str(error) else type(error).__name__)
         return 0
     print(f"{path} opened")
     return 1
 
 
-def save(source, out):
-    Image.open(source).save(out)
+def limited(most, path):
+    """Refused under a MAX_IMAGE_PIXELS of `most`."""
+    Image.MAX_IMAGE_PIXELS = int(most)
+    return refuse(path)
+
+
+def save(source, out, mode=None, dpi=None):
+    im = Image.open(source)
+    if mode:
+        im = im.convert(mode)
+    options = {"dpi": (float(dpi), float(dpi))} if dpi else {}
+    im.save(out, **options)
     return 0
 
 
@@ -95,8 +107,10 @@ def main(args):
         return same(args[1], args[2])
     if command == "refuse" and len(args) == 2:
         return refuse(args[1])
-    if command == "save" and len(args) == 3:
-        return save(args[1], args[2])
+    if command == "limited" and len(args) == 3:
+        return limited(args[1], args[2])
+    if command == "save" and 3 <= len(args) <= 5:
+        return save(*args[1:])
     if command == "info" and len(args) == 2:
         return info(args[1])
     if command == "others":

@@ -3,7 +3,9 @@
 //                               A also through a GdkPixbufLoader fed 1000
 //                               bytes at a time, and without its name
 //   pixbuf_check refuse FILE    loading fails; prints the GError's message
-//   pixbuf_check save IN OUT    IN saved as OUT in the format "pict"
+//   pixbuf_check save IN OUT [KEY=VALUE...]
+//                               IN saved as OUT in the format "pict", with
+//                               those save options; prints a GError's message
 //   pixbuf_check info FILE      width, height, x-dpi and y-dpi
 //   pixbuf_check fileinfo FILE  the format and size gdk_pixbuf_get_file_info
 //                               gives (the loader is asked for the size only)
@@ -14,6 +16,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,10 +41,13 @@ bool readFile(const char* path, std::vector<guchar>* bytes) {
 
 // Loads through a GdkPixbufLoader, in increments, by MIME type guessed
 // from the bytes (as gdk_pixbuf_new_from_stream does) when `named` is false.
-GdkPixbuf* loadIncrementally(const char* path, size_t step, GError** error) {
+// With a size, the loader is asked for the picture at that size.
+GdkPixbuf* loadIncrementally(const char* path, size_t step, GError** error, int width = 0,
+                             int height = 0) {
   std::vector<guchar> bytes;
   if (!readFile(path, &bytes)) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (width > 0 && height > 0) gdk_pixbuf_loader_set_size(loader, width, height);
   bool ok = true;
   for (size_t at = 0; ok && at < bytes.size(); at += step) {
     ok = gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(step, bytes.size() - at),
@@ -108,6 +114,7 @@ int same(const char* a, const char* b) {
                                                                                               : 1;
 }
 
+// Refused by file and in increments alike; the file's message printed.
 int refuse(const char* path) {
   GError* error = nullptr;
   Pixbuf pixbuf{gdk_pixbuf_new_from_file(path, &error)};
@@ -115,22 +122,67 @@ int refuse(const char* path) {
     std::printf("%s loaded\n", path);
     return 1;
   }
+  GError* incremental = nullptr;
+  Pixbuf increments{loadIncrementally(path, 1000, &incremental)};
+  if (increments.p != nullptr) {
+    std::printf("%s loaded in increments\n", path);
+    return 1;
+  }
+  // gdk_pixbuf_new_from_file puts the file's name before the loader's words.
+  const bool alike =
+      incremental != nullptr && std::strstr(error->message, incremental->message) != nullptr;
   std::printf("%s\n", error->message);
+  if (!alike)
+    std::printf("in increments: %s\n", incremental != nullptr ? incremental->message : "no error");
   g_error_free(error);
+  if (incremental != nullptr) g_error_free(incremental);
+  return alike ? 0 : 1;
+}
+
+// Loaded at a size, by file and in increments: "W x H" of each.
+int atSize(const char* path, int width, int height) {
+  GError* error = nullptr;
+  Pixbuf file{gdk_pixbuf_new_from_file_at_size(path, width, height, &error)};
+  if (file.p == nullptr) {
+    std::printf("%s\n", error->message);
+    return 1;
+  }
+  Pixbuf increments{loadIncrementally(path, 1000, &error, width, height)};
+  if (increments.p == nullptr) {
+    std::printf("in increments: %s\n", error != nullptr ? error->message : "no pixbuf");
+    return 1;
+  }
+  std::printf("%d x %d, %d x %d in increments\n", gdk_pixbuf_get_width(file.p),
+              gdk_pixbuf_get_height(file.p), gdk_pixbuf_get_width(increments.p),
+              gdk_pixbuf_get_height(increments.p));
   return 0;
 }
 
-int save(const char* in, const char* out) {
+int save(const char* in, const char* out, std::vector<std::string> options) {
+  std::vector<std::string> keyText, valueText;
+  for (const std::string& option : options) {
+    keyText.push_back(option.substr(0, option.find('=')));
+    valueText.push_back(option.substr(option.find('=') + 1));
+  }
+  std::vector<char*> keys, values;
+  for (size_t i = 0; i < options.size(); ++i) {
+    keys.push_back(keyText[i].data());
+    values.push_back(valueText[i].data());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
   GError* error = nullptr;
   Pixbuf pixbuf{gdk_pixbuf_new_from_file(in, &error)};
-  if (pixbuf.p == nullptr || !gdk_pixbuf_save(pixbuf.p, out, "pict", &error, nullptr)) {
+  if (pixbuf.p == nullptr ||
+      !gdk_pixbuf_savev(pixbuf.p, out, "pict", keys.data(), values.data(), &error)) {
     std::printf("%s\n", error->message);
     return 1;
   }
   // And to a buffer, through the callback.
   gchar* buffer = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.p, &buffer, &size, "pict", &error, nullptr)) {
+  if (!gdk_pixbuf_save_to_bufferv(pixbuf.p, &buffer, &size, "pict", keys.data(), values.data(),
+                                  &error)) {
     std::printf("to a buffer: %s\n", error->message);
     return 1;
   }
@@ -200,7 +252,11 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "same" && argc == 4) return same(argv[2], argv[3]);
   if (command == "refuse" && argc == 3) return refuse(argv[2]);
-  if (command == "save" && argc == 4) return save(argv[2], argv[3]);
+  if (command == "atsize" && argc == 5)
+    return atSize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "save" && argc >= 4) {
+    return save(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+  }
   if (command == "info" && argc == 3) return info(argv[2]);
   if (command == "fileinfo" && argc == 3) return fileInfo(argv[2]);
   if (command == "formats") return formats();

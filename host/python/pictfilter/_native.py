@@ -67,6 +67,8 @@ def library():
             lib.pictfilter_read_bands.restype = ctypes.c_int
             lib.pictfilter_close.argtypes = [ctypes.c_void_p]
             lib.pictfilter_close.restype = None
+            lib.pictfilter_limit_pixels.argtypes = [ctypes.c_void_p, ctypes.c_int64]
+            lib.pictfilter_limit_pixels.restype = None
             lib.pictfilter_save.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout),
                                             ctypes.c_char_p, size, error, size]
             lib.pictfilter_save.restype = ctypes.c_int
@@ -97,11 +99,15 @@ class Picture:
         if not self._handle:
             raise PictureError(_message(error))
 
-    def read_bands(self, take):
+    def read_bands(self, take, max_pixels=0):
         """Every row, top first, a band at a time: take(first_row, rows,
         pixels) with the band's rows in the layout's model, a bytes-like
         ctypes array over the library's band, valid during the call only.
-        An exception from take stops the read and is raised again here."""
+        An exception from take stops the read and is raised again here. An
+        image of the read (the canvas, an image inside the picture) of more
+        than `max_pixels` (0: no limit) fails it."""
+        if max_pixels:
+            library().pictfilter_limit_pixels(self._handle, max_pixels)
         row_bytes = self.layout.row_bytes()
         band_rows = max(1, BAND_BYTES // max(row_bytes, 1))
         raised = []
