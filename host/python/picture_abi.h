@@ -38,6 +38,13 @@ PictfilterPicture* pictfilter_open(const char* path, PictfilterLayout* layout, c
  * 3 * width bytes; 1 on success, 0 on failure. */
 int pictfilter_read(PictfilterPicture* picture, uint8_t* pixels, size_t size, char* error,
                     size_t errorSize);
+/* Every row, a band of at most `bandRows` rows at a time: `band` is called
+ * with the band's first row, its count and its rows (laid out as for
+ * pictfilter_read), which stay valid during the call only; it returns 0 to
+ * stop the read. 1 on success, 0 on failure. */
+typedef int (*PictfilterBand)(void* context, int32_t firstRow, int32_t rows, const uint8_t* pixels);
+int pictfilter_read_bands(PictfilterPicture* picture, int32_t bandRows, PictfilterBand band,
+                          void* context, char* error, size_t errorSize);
 void pictfilter_close(PictfilterPicture* picture);
 /* The most pixels any one image of the read may hold (the canvas, an image
  * inside the picture), as Pillow's MAX_IMAGE_PIXELS limits them; past it

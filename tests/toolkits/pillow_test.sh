@@ -25,6 +25,18 @@ check "Pillow saves PICT" grep -qx "save PICT" formats.txt
 for name in "${readable[@]}"; do
   check "Pillow reads $name as pict does" "$pillow_check" same "$name.pict" "$name.png"
 done
+# Pictures of several bands (the plugin hands Pillow about 1 MiB of rows at
+# a time): colour, grey and black-and-white rows, each band in its place.
+convert -size 1000x900 plasma:fractal -seed 5 -depth 8 bands-rgb.ppm
+{ printf 'P5\n2000 1200\n255\n'; head -c 2400000 /dev/urandom; } > bands-grey.pgm
+{ printf 'P5\n2000 1200\n255\n'; head -c 2400000 /dev/urandom | tr '\000-\177\200-\377' '\000\377'; } \
+  > bands-bits.pgm
+for bands in "rgb:24" "grey:8" "bits:1"; do
+  name=bands-${bands%%:*}
+  "$pict" convert --depth "${bands#*:}" "$name".p?m "$name.pict" 2>/dev/null
+  "$pict" convert "$name.pict" "$name.png"
+  check "Pillow reads $name, of several bands, as pict does" "$pillow_check" same "$name.pict" "$name.png"
+done
 while IFS=$'\t' read -r -u 3 picture message; do
   check "Pillow refuses $picture with pict's message" \
     prints "$message" "$pillow_check" refuse "$picture"

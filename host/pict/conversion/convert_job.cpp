@@ -290,9 +290,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
       if (source == nullptr) return false;
     }
     source = remapColors(std::move(source), used);
-  } else if (!job.png.insideJob) {
+  } else if (!job.png.insideJob && !source->decodesAhead()) {
     // A single conversion decodes on a second core while the module packs
-    // and writes (a batch's files already fill the cores).
+    // and writes (a batch's files already fill the cores); a PNG inflated
+    // and unfiltered on threads of its own is taken as it is.
     source = readAhead(std::move(source));
   }
   return saveAsPict(job, *source, output, error);

@@ -115,17 +115,32 @@ class PictImageFile(ImageFile.ImageFile):
 
     def load(self):
         if getattr(self, "_picture", None) is not None:
+            # The rows go into Pillow's image a band at a time, as the
+            # library reads them: the picture is held once, in the image,
+            # which is made when the first band comes (a picture refused
+            # before any row costs none) and kept only once every row is in.
+            width = self.size[0]
+            image = []
+            # Index of white or of black to Pillow's 1 (white) and 0.
+            to_bits = bytes(255 if i == getattr(self, "_white", 0) else 0 for i in range(256))
+
+            def take(first_row, rows, pixels):
+                if not image:
+                    image.append(Image.core.new(self.mode, self.size))
+                if self.mode == "1":
+                    pixels = bytes(pixels).translate(to_bits)
+                decoder = Image._getdecoder(self.mode, "raw", self._rawmode)
+                decoder.setimage(image[0], (0, first_row, width, first_row + rows))
+                consumed, status = decoder.decode(pixels)
+                if status < 0:
+                    raise OSError("the picture's rows do not fit the image")
+
             try:
-                pixels = self._picture.read(_pixel_limit())
+                self._picture.read_bands(take, _pixel_limit())
             finally:
                 self._picture = None
                 self._release_memory()
-            if self.mode == "1":
-                # Index of white or of black to Pillow's 1 (white) and 0.
-                white = self._white
-                pixels = pixels.translate(bytes(255 if i == white else 0 for i in range(256)))
-            self.im = Image.core.new(self.mode, self.size)
-            self.frombytes(pixels, "raw", self._rawmode)
+            self.im = image[0] if image else Image.core.new(self.mode, self.size)
             if self._exclusive_fp and self._close_exclusive_fp_after_loading:
                 self.fp.close()
             self.fp = None
