@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/toolkit/memory_file.h"
+#include "host/picture/memory_file.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 

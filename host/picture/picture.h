@@ -3,7 +3,9 @@
 // streamed as it delivers their rows; QuickTime-compressed pictures are read
 // on from where the module's scan stops, each image by its codec; drawings
 // (lines, shapes, text, and pixel maps among them or of depths the module
-// does not read) are read opcode by opcode and painted.
+// does not read) are read opcode by opcode and painted. MacPaint paintings,
+// and pictures in Mac containers (MacBinary, AppleSingle, AppleDouble,
+// resource forks), are read as well.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,10 @@ enum class PictureKind {
   Pixels,     // pixel maps, decoded by the module
   QuickTime,  // images of CompressedQuickTime or UncompressedQuickTime opcodes
   Drawing,    // drawing operations beyond pixel maps, or pixel maps the module refuses
+  MacPaint,   // a MacPaint painting: 576 x 720 at 1 bit
 };
 
-// "pixels", "quicktime", "drawing": for reports.
+// "pixels", "quicktime", "drawing", "macpaint": for reports.
 const char* pictureKindName(PictureKind kind);
 
 // What a picture holds, known before its pixels are read.
@@ -47,6 +50,10 @@ std::string drawingSummaryText(const PictureDescription& description);
 
 class QuickTimeInput;
 class DrawingPicture;
+class MemoryFile;
+struct MacPaintBitmap;
+class ByteSource;
+struct ContainedPicture;
 
 class Picture {
  public:
@@ -55,9 +62,14 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Opens the file: with its 512-byte preamble or without. Nothing of the
-  // picture is read yet; false with a one-line reason.
+  // Opens the file: a PICT file with its 512-byte preamble or without, a
+  // MacPaint painting, or a Mac container that holds one picture. Nothing of
+  // a PICT picture is read yet; false with a one-line reason (a container
+  // holding many pictures is refused: open each with openContained).
   bool open(const std::string& path, std::string* error);
+  // Opens the picture at `index` of those a Mac container holds, in the
+  // order readMacContents lists them.
+  bool openContained(const std::string& path, size_t index, std::string* error);
   bool hasPreamble() const { return !input_.addedPreamble(); }
 
   // What the picture holds; false with a one-line reason when it is no
@@ -95,6 +107,8 @@ class Picture {
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
   bool openDrawing(std::string* error);
+  bool openPict(const std::string& path, std::string* error);
+  bool openPicture(const ByteSource& file, const ContainedPicture& picture, std::string* error);
 
   std::string path_;
   PictInput input_;
@@ -105,4 +119,9 @@ class Picture {
   DrawingScan scan_;
   CanvasChoice canvasChoice_;
   std::unique_ptr<DrawingPicture> drawing_;
+  // A picture taken out of a container, kept in memory; a painting,
+  // unpacked.
+  std::unique_ptr<MemoryFile> contained_;
+  bool fromResource_ = false;
+  std::unique_ptr<MacPaintBitmap> painting_;
 };

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/toolkit/pict_signature.h"
+#include "host/containers/pict_signature.h"
 #include "host/toolkit/plugin_module.h"
 
 Q_LOGGING_CATEGORY(pictPlugin, "pictfilter.qt")

@@ -25,7 +25,7 @@ class Progress {
   void failed(const ConvertJob& job, const std::string& error) {
     std::lock_guard lock(mutex_);
     clearBar();
-    std::fprintf(stderr, "pict: %s: %s\n", job.input.c_str(), error.c_str());
+    std::fprintf(stderr, "pict: %s: %s\n", inputName(job).c_str(), error.c_str());
     drawBar();
   }
 
@@ -94,7 +94,10 @@ void describePictSide(const ConvertJob& job, const char* status, ReportEntry* en
   Picture picture;
   std::string error;
   PictureDescription description;
-  if (!picture.open(path, &error) || !picture.describe(&description, &error)) return;
+  const bool opened = path == job.input && job.contained >= 0
+                          ? picture.openContained(path, size_t(job.contained), &error)
+                          : picture.open(path, &error);
+  if (!opened || !picture.describe(&description, &error)) return;
   entry->width = description.width;
   entry->height = description.height;
   entry->depth = description.bitsPerPixel;
@@ -126,6 +129,7 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
       if (options.report != nullptr) {
         ReportEntry entry;
         entry.input = job.input;
+        entry.picture = job.containedLabel;
         entry.output = job.output;
         entry.status = status;
         entry.message = error;

@@ -11,6 +11,8 @@ struct BatchInput {
   std::string path;                // as found or given
   std::filesystem::path relative;  // its name relative to what was given
   std::filesystem::path output;    // assigned
+  int contained = -1;              // a picture in a Mac container: its place in the list
+  std::string containedLabel;      // and its label
 };
 
 // Gives every input its output below `directory`: its relative name with a
