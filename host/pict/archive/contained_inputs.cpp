@@ -19,12 +19,13 @@ std::vector<BatchInput> containedInputs(const BatchInput& input, bool hidden) {
     return hidden ? std::vector<BatchInput>{} : std::vector<BatchInput>{input};
   }
   if (hidden && contents.pictures.empty()) return {};
-  if (!hidden && contents.pictures.size() <= 1) return {input};
-  std::string stem = input.relative.stem().string();
-  if (hidden && stem.rfind(kAppleDoublePrefix, 0) == 0) {
-    // "._photo.pict" belongs to "photo.pict".
-    stem = fs::path(stem.substr(2)).stem().string();
-  }
+  // "._photo.pict" belongs to "photo.pict": its outputs are named after it,
+  // always with the picture's id, never hidden.
+  std::string stem = input.relative.filename().string();
+  const bool besideItsFile =
+      contents.container == "AppleDouble" && stem.rfind(kAppleDoublePrefix, 0) == 0;
+  if (!hidden && !besideItsFile && contents.pictures.size() <= 1) return {input};
+  stem = fs::path(besideItsFile ? stem.substr(2) : stem).stem().string();
   std::vector<BatchInput> inputs;
   for (size_t i = 0; i < contents.pictures.size(); ++i) {
     const ContainedPicture& picture = contents.pictures[i];

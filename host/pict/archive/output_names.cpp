@@ -9,7 +9,10 @@ namespace {
 fs::path plainName(const fs::path& relative, Format to) {
   fs::path name = relative;
   const std::string extension = relative.extension().string();
-  if (extension.size() > 1 && formatFromText(extension.substr(1))) name.replace_extension();
+  // MacPaint's extension is a picture's too, though pict writes no paintings.
+  const bool picture = extension.size() > 1 && (formatFromText(extension.substr(1)) ||
+                                                extension == ".pntg" || extension == ".PNTG");
+  if (picture) name.replace_extension();
   name += formatExtension(to);
   return name;
 }

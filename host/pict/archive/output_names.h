@@ -16,7 +16,8 @@ struct BatchInput {
 };
 
 // Gives every input its output below `directory`: its relative name with a
-// picture extension pict knows (.pict, .pct, .pic, .png, .ppm, .pnm, .pgm)
+// picture extension pict knows (.pict, .pct, .pic, .png, .ppm, .pnm, .pgm,
+// MacPaint's .pntg)
 // replaced by the output format's, any other extension kept whole
 // ("a.pict.1" becomes "a.pict.1.png"). Inputs that would still share an
 // output keep their own extension ("a.pct" becomes "a.pct.png"), and a
