@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/containers/pict_signature.h"
+#include "host/containers/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 
 Q_LOGGING_CATEGORY(pictPlugin, "pictfilter.qt")
@@ -139,9 +139,9 @@ QImage::Format imageFormatFor(const RasterInfo& layout) {
 
 bool PictHandler::canRead(QIODevice* device) {
   if (device == nullptr) return false;
-  const QByteArray start = device->peek(qint64(kPictSignatureBytes));
-  return hasPictSignature(reinterpret_cast<const uint8_t*>(start.constData()),
-                          size_t(start.size()));
+  const QByteArray start = device->peek(qint64(kPictureSignatureBytes));
+  return hasPictureSignature(reinterpret_cast<const uint8_t*>(start.constData()),
+                             size_t(start.size()));
 }
 
 bool PictHandler::canRead() const {

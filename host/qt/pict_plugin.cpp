@@ -9,11 +9,20 @@ bool isPictFormat(const QByteArray& format) {
   return name == "pict" || name == "pct" || name == "pic";
 }
 
+// MacPaint paintings are read, never written.
+bool isMacPaintFormat(const QByteArray& format) {
+  return format.toLower() == "pntg";
+}
+
 }  // namespace
 
 QImageIOPlugin::Capabilities PictPlugin::capabilities(QIODevice* device,
                                                       const QByteArray& format) const {
   const bool named = isPictFormat(format);
+  if (isMacPaintFormat(format)) {
+    return device == nullptr || PictHandler::canRead(device) ? Capabilities(CanRead)
+                                                             : Capabilities();
+  }
   if (!named && !format.isEmpty()) return {};
   if (device == nullptr) return named ? Capabilities(CanRead | CanWrite) : Capabilities();
   Capabilities capabilities;

@@ -35,7 +35,9 @@ bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
   out->width = description_.width;
   out->height = description_.height;
   out->model = ColorModel::Rgb;
-  if (description_.kind != PictureKind::Pixels || description_.bitsPerPixel > 8) return true;
+  const bool indexed = description_.kind == PictureKind::Pixels ||
+                       description_.kind == PictureKind::MacPaint;
+  if (!indexed || description_.bitsPerPixel > 8) return true;
   // A picture of its own, so that the read proper starts afresh.
   Picture first;
   LayoutSink sink(out);

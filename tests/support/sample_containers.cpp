@@ -45,6 +45,8 @@ bool writeSampleContainers(const std::string& directory) {
   put("photo.bin", macBinary(2, "PICT", pictures[0], {}));
   put("photo3.bin", macBinary(3, "PICT", pictures[2], fork));
   put("photo.as", appleSingle(2, "PICT", pictures[1], {}));
+  put("photo.ad",
+      appleDouble(2, "PICT", resourceFork({{"PICT", 128, "Photo", withoutPreamble(pictures[2])}})));
   put("game.rsrc", fork);
   put("__MACOSX/._game", appleDouble(2, "APPL", fork));
   put("one.rsrc", resourceFork({{"PICT", 1000, "Only", withoutPreamble(pictures[1])},

@@ -6,6 +6,7 @@
 //   photo.bin            MacBinary II, picture-1 as the data fork
 //   photo3.bin           MacBinary III, picture-3 as the data fork and the fork
 //   photo.as             AppleSingle, picture-2 as the data fork
+//   photo.ad             AppleDouble, picture-3 the one PICT resource
 //   one.rsrc, none.rsrc  resource forks of one picture and of none
 //   painting.pntg        a MacPaint painting; painting.bin in MacBinary II
 //   painting.pict        the painting's pixels as a 1-bit PICT
