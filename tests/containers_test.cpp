@@ -189,12 +189,25 @@ TEST_F(Containers, PaintingsReadWithAndWithoutMacBinary) {
   }
 }
 
-TEST_F(Containers, PictWithZeroPreambleIsNoPainting) {
+// A QuickTime image file's first atom: its size and type, then the rest.
+Bytes quickTimeAtoms() {
+  Bytes file = {0, 0, 0, 0x56, 'i', 'd', 's', 'c'};
+  file.resize(0x56, 0x20);
+  const Bytes data = {0, 0, 0, 0x10, 'i', 'd', 'a', 't', 1, 2, 3, 4, 5, 6, 7, 8};
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+TEST_F(Containers, PicturesAndOtherFilesAreNoContainers) {
   // A zero preamble starts like a version-0 painting's header; the PICT
-  // version opcode at 522 tells them apart.
-  for (const Bytes& picture : {firstPicture(), thirdPicture()}) {
+  // version opcode at 522 tells them apart. Other files' first bytes are
+  // offsets and lengths too, but not laid out as a resource fork's.
+  Bytes icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0x68, 4, 0, 0, 22, 0, 0, 0};
+  icon.resize(1150, 0);
+  for (const Bytes& file :
+       {firstPicture(), thirdPicture(), withoutPreamble(firstPicture()), quickTimeAtoms(), icon}) {
     std::string error;
-    const MacContents contents = contentsOf(picture, &error);
+    const MacContents contents = contentsOf(file, &error);
     EXPECT_FALSE(contents.isContainer());
     EXPECT_TRUE(contents.pictures.empty());
   }

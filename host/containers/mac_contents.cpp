@@ -25,16 +25,6 @@ bool isMacPaint(const ByteSource& bytes, MacPaintCheck check) {
          decodeMacPaint(bytes, check, &bitmap, &error);
 }
 
-// A resource's name for reports: Mac Roman's ASCII half as it is, the rest
-// as question marks.
-std::string printableName(const std::string& macRoman) {
-  std::string text = macRoman;
-  for (char& c : text) {
-    if (c < 0x20 || c > 0x7E) c = '?';
-  }
-  return text;
-}
-
 // The data fork, when it is a picture: by its file type, then by content.
 void addDataFork(const ByteSource& bytes, const MacFile& file, MacContents* contents) {
   if (!file.dataFork.present()) return;
@@ -71,7 +61,7 @@ bool addResources(const ByteSource& bytes, const ForkPlace& place, MacContents* 
     picture.label = "PICT " + std::to_string(resource.id);
     picture.nameSuffix = std::to_string(resource.id);
     if (resource.named && !resource.name.empty()) {
-      picture.label += " \"" + printableName(resource.name) + "\"";
+      picture.label += " \"" + printableText(resource.name) + "\"";
       const std::string part = safeNamePart(resource.name);
       if (!part.empty()) picture.nameSuffix += "-" + part;
     }

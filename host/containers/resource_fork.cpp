@@ -54,7 +54,9 @@ class MapReader {
       const uint64_t start = typeList + bigEndian16(entry + 6);
       const uint64_t end = start + count * kReferenceSize;
       if (start < typesEnd || end > map_.size()) {
-        return fail("reference list of '" + fourCharCode(entry) + "' outside the map", error);
+        return fail(
+            "reference list of '" + printableText(fourCharCode(entry)) + "' outside the map",
+            error);
       }
       for (const auto& [otherStart, otherEnd] : lists) {
         if (start < otherEnd && otherStart < end) {
@@ -76,8 +78,8 @@ class MapReader {
         resource.offset += dataOffset + 4;
         if (resource.offset - dataOffset + resource.length > dataLength_ ||
             !fork.holds(resource.offset, resource.length)) {
-          return fail("resource " + resource.type + " " + std::to_string(resource.id) + " of " +
-                          std::to_string(resource.length) +
+          return fail("resource " + printableText(resource.type) + " " +
+                          std::to_string(resource.id) + " of " + std::to_string(resource.length) +
                           " bytes past the end of the resource data",
                       error);
         }
@@ -117,14 +119,34 @@ class MapReader {
 
 }  // namespace
 
+std::string printableText(const std::string& macRoman) {
+  std::string text = macRoman;
+  for (char& c : text) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return text;
+}
+
 bool looksLikeResourceFork(const ByteSource& bytes) {
   ForkHeader h;
   if (!readHeader(bytes, &h)) return false;
   // The data follows the header (256 bytes in, by the Resource Manager's
-  // habit), and the map either follows the data or lies before it.
-  return h.dataOffset >= kHeaderSize && bytes.holds(h.dataOffset, h.dataLength) &&
-         h.mapLength >= kMapHeaderSize + 2 &&
-         (h.mapOffset >= h.dataOffset + h.dataLength || h.mapOffset + h.mapLength <= h.dataOffset);
+  // habit), the map lies in the file apart from the data, and the map's
+  // own header starts with a copy of the fork's (or zeros, as some writers
+  // left it) and places its type list inside the map. Other files with
+  // offsets and lengths at their start (QuickTime atoms, icons) do not.
+  if (h.dataOffset < kHeaderSize || !bytes.holds(h.dataOffset, h.dataLength) ||
+      h.mapLength < kMapHeaderSize + 2 || !bytes.holds(h.mapOffset, h.mapLength) ||
+      (h.mapOffset < h.dataOffset + h.dataLength && h.mapOffset + h.mapLength > h.dataOffset)) {
+    return false;
+  }
+  uint8_t fork[kHeaderSize];
+  uint8_t map[kMapHeaderSize];
+  if (!bytes.read(0, sizeof fork, fork) || !bytes.read(h.mapOffset, sizeof map, map)) return false;
+  const bool copied = std::equal(fork, fork + kHeaderSize, map) ||
+                      std::all_of(map, map + kHeaderSize, [](uint8_t b) { return b == 0; });
+  const uint64_t typeList = bigEndian16(map + 24);
+  return copied && typeList >= kMapHeaderSize && typeList + 2 <= h.mapLength;
 }
 
 bool readResourceFork(const ByteSource& fork, std::vector<Resource>* resources,

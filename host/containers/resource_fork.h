@@ -25,7 +25,12 @@ struct Resource {
 // the fork is damaged.
 bool readResourceFork(const ByteSource& fork, std::vector<Resource>* resources, std::string* error);
 
+// A resource's type or name for messages and reports: Mac Roman's ASCII
+// half as it is, the rest (control bytes among them) as question marks.
+std::string printableText(const std::string& macRoman);
+
 // Whether a file with no wrapper (a ".rsrc" file, a "..namedfork/rsrc")
-// starts as a resource fork does: a header whose data and map lie in the
-// file, one after the other. The map is read by readResourceFork.
+// is laid out as a resource fork: a header whose data and map lie in the
+// file apart, a map that starts with a copy of that header. The rest of the
+// map is read by readResourceFork.
 bool looksLikeResourceFork(const ByteSource& bytes);
