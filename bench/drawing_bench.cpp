@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/picture/drawing/drawing_canvas.h"
-#include "host/picture/drawing/drawing_reader.h"
+#include "host/picture/drawing/painting/drawing_canvas.h"
+#include "host/picture/drawing/reading/drawing_reader.h"
 #include "tests/support/sample_drawing.h"
 #include "tests/support/test_kernel.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/fuzz_invariant.h"
-#include "host/picture/drawing/drawing_canvas.h"
-#include "host/picture/drawing/drawing_reader.h"
+#include "host/picture/drawing/painting/drawing_canvas.h"
+#include "host/picture/drawing/reading/drawing_reader.h"
 #include "tests/support/test_kernel.h"
 
 // Fontconfig keeps the fonts it has looked up for the life of the process;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_invariant.h"
-#include "host/picture/quicktime_picture.h"
+#include "host/picture/quicktime/quicktime_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

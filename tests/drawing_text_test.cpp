@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/picture/drawing/font_table.h"
-#include "host/picture/drawing/mac_roman.h"
-#include "host/picture/drawing/text_drawing.h"
-#include "host/picture/drawing/text_encoding.h"
-#include "host/picture/drawing/text_fonts.h"
+#include "host/picture/drawing/text/font_table.h"
+#include "host/picture/drawing/text/mac_roman.h"
+#include "host/picture/drawing/text/text_drawing.h"
+#include "host/picture/drawing/text/text_encoding.h"
+#include "host/picture/drawing/text/text_fonts.h"
 
 namespace {
 

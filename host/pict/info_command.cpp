@@ -4,6 +4,8 @@
 
 #include "host/containers/mac_contents.h"
 #include "host/pict/archive/json_string.h"
+#include "host/pict/console/console.h"
+#include "host/picture/pict_input.h"
 #include "host/picture/picture.h"
 
 namespace {
@@ -53,28 +55,29 @@ bool printPicture(Picture& picture, const InfoLine& line, bool json, bool first,
           resolution.horizontal, resolution.vertical, pictureKindName(info.kind), info.operations);
     }
   } else if (!error.empty()) {
-    std::fprintf(stderr, "pict: %s: %s\n", name.c_str(), error.c_str());
+    console().error(name + ": " + error);
   } else if (info.kind == PictureKind::Drawing) {
     std::printf("%s%d x %d, %s%s\n", lead.c_str(), info.width, info.height,
                 drawingSummaryText(info).c_str(), noPreamble);
   } else {
     const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
-    std::printf("%s%d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", lead.c_str(),
-                info.width, info.height, info.bitsPerPixel, info.imageSize, compression.c_str(),
-                dpi.c_str(), noPreamble);
+    std::printf("%s%d x %d, %s, image size %d bytes, %s%s%s\n", lead.c_str(), info.width,
+                info.height, bitsPerPixelText(info.bitsPerPixel).c_str(), info.imageSize,
+                compression.c_str(), dpi.c_str(), noPreamble);
   }
   return error.empty();
 }
 
 // Every picture a Mac container holds, a line each, and what else it holds.
-int printContainer(const std::string& file, const MacContents& contents, bool json, bool* first) {
+int printContainer(const std::string& file, const std::string& path, const MacContents& contents,
+                   bool json, bool* first) {
   int failures = 0;
   InfoLine line{file, contents.container, "", contents.otherResources};
   for (size_t i = 0; i < contents.pictures.size(); ++i) {
     line.label = contents.pictures[i].label;
     Picture picture;
     std::string error;
-    picture.openContained(file, i, &error);
+    picture.openContained(path, i, &error);
     if (!printPicture(picture, line, json, *first, error)) ++failures;
     *first = false;
   }
@@ -97,16 +100,18 @@ int runInfo(const std::vector<std::string>& files, bool json) {
   bool first = true;
   if (json) std::printf("[");
   for (const std::string& file : files) {
+    std::string error;
+    // "-": standard input, copied where the module can seek in it.
+    const std::string path = file == "-" ? spoolStandardInput(&error) : file;
     FileBytes bytes;
     MacContents contents;
-    std::string error;
-    if (bytes.open(file, &error) && readMacContents(bytes, &contents, &error) &&
+    if (!path.empty() && bytes.open(path, &error) && readMacContents(bytes, &contents, &error) &&
         contents.isContainer()) {
-      failures += printContainer(file, contents, json, &first);
+      failures += printContainer(file, path, contents, json, &first);
       continue;
     }
     Picture picture;
-    if (error.empty()) picture.open(file, &error);
+    if (error.empty()) picture.open(path, &error);
     InfoLine line;
     line.file = file;
     if (!printPicture(picture, line, json, first, error)) ++failures;

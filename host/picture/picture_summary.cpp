@@ -6,8 +6,8 @@
 
 #include "host/picture/messages.h"
 #include "host/picture/picture_probe.h"
-#include "host/picture/quicktime_codecs.h"
-#include "host/picture/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_input.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ same_pixels() {
 check "info lists each picture of a resource fork" test "$(grep -c '^game.rsrc: PICT ' info.txt)" -eq 3
 check "... by id and name, with its size and depth" \
   grep -qx 'game.rsrc: PICT 128 "Title", 5 x 3, 8 bits per pixel, .*' info.txt
-check "... an unnamed one by id" grep -q '^game.rsrc: PICT -4064, 19 x 2, 1 bits per pixel' info.txt
+check "... an unnamed one by id" grep -q '^game.rsrc: PICT -4064, 19 x 2, 1 bit per pixel' info.txt
 check "... and counts the other resources" \
   grep -qx 'game.rsrc: a resource fork holding 3 pictures and 2 other resources' info.txt
 check "... no picture there says it lacks a preamble" bash -c "! grep -q preamble info.txt"
@@ -33,7 +33,7 @@ check "info --json: an array of the pictures" bash -c \
 check "MacBinary III: the data fork, then the resources" bash -c \
   "'$pict' info photo3.bin | head -1 | grep -qx 'photo3.bin: data fork, 3 x 6, 24 bits per pixel, .*'"
 check "a painting is 576 x 720 at 1 bit" \
-  bash -c "'$pict' info painting.pntg | grep -q '^painting.pntg: 576 x 720, 1 bits per pixel, .*MacPaint'"
+  bash -c "'$pict' info painting.pntg | grep -q '^painting.pntg: 576 x 720, 1 bit per pixel, .*MacPaint'"
 check "... and in JSON is of kind macpaint" \
   bash -c "'$pict' info --json painting.bin | jq -e '.[0].kind == \"macpaint\"' > /dev/null"
 
@@ -45,7 +45,7 @@ check "a painting" same_pixels painting.pntg painting.pict
 check "a painting in MacBinary" same_pixels painting.bin painting.pict
 "$pict" convert painting.bin painting-again.pict
 check "a painting to PICT is a 1-bit picture" \
-  bash -c "'$pict' info painting-again.pict | grep -q ', 1 bits per pixel'"
+  bash -c "'$pict' info painting-again.pict | grep -q ', 1 bit per pixel'"
 check "... of its pixels" same_pixels painting-again.pict painting.pict
 for format in png tiff pgm jpeg; do
   check "a painting to $format" "$pict" convert --force painting.pntg "painting.$format"

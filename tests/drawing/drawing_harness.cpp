@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/picture/drawing/drawing_canvas.h"
-#include "host/picture/drawing/drawing_reader.h"
+#include "host/picture/drawing/painting/drawing_canvas.h"
+#include "host/picture/drawing/reading/drawing_reader.h"
 #include "tests/support/test_kernel.h"
 
 int Pixels::count(Rgb c) const {
@@ -105,4 +105,30 @@ std::string firstDifference(const Pixels& got, const Pixels& want) {
     }
   }
   return "";
+}
+
+Pixels loadPng(const std::string& path) {
+  Pixels pixels;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return pixels;
+  }
+  // Composited over white, whatever the format.
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(flat);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(flat);
+  pixels.width = w;
+  pixels.height = h;
+  pixels.rgb.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) surfaceRow(flat, y, &pixels.rgb[size_t(y) * size_t(w)][0]);
+  cairo_surface_destroy(flat);
+  cairo_surface_destroy(surface);
+  return pixels;
 }

@@ -3,7 +3,7 @@
 // clipping and colours.
 #include <cmath>
 
-#include "host/picture/drawing/text_drawing.h"
+#include "host/picture/drawing/text/text_drawing.h"
 #include "tests/drawing/drawing_harness.h"
 
 namespace {

@@ -1,0 +1,175 @@
+#include "host/picture/drawing/drawing_picture.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/picture/drawing/drawing_renderer.h"
+#include "host/picture/drawing/reading/drawing_reader.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_opcode.h"
+
+namespace {
+
+constexpr size_t kPreamble = 512;
+
+DrawColor drawColor(Rgb c) {
+  return {c[0], c[1], c[2]};
+}
+
+class DrawingRows : public RowSource {
+ public:
+  explicit DrawingRows(std::unique_ptr<PaintedCanvas> canvas) : canvas_(std::move(canvas)) {
+    info_.width = canvas_->width();
+    info_.height = canvas_->height();
+    info_.model = ColorModel::Rgb;
+  }
+
+  const RasterInfo& info() const override { return info_; }
+  bool readRow(uint8_t* row, std::string* error) override {
+    if (next_ >= info_.height) {
+      *error = "damaged PICT drawing (no more rows)";
+      return false;
+    }
+    canvas_->row(next_++, row);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<PaintedCanvas> canvas_;
+  RasterInfo info_;
+  int next_ = 0;
+};
+
+// A QuickTime image decoded to 0x00RRGGBB pixels; the rows a damaged image
+// lacks stay black.
+bool decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes, Rgb background,
+                     DrawImage* decoded) {
+  std::vector<uint8_t> data(bytes.begin() + long(image.dataOffset),
+                            bytes.begin() + long(image.dataOffset + image.dataSize));
+  std::string error;
+  std::unique_ptr<RowSource> rows = openQuickTimeImage(image, std::move(data), background, &error);
+  if (rows == nullptr) return false;
+  const RasterInfo& info = rows->info();
+  if (info.width <= 0 || info.height <= 0 ||
+      int64_t(info.width) * info.height * 4 > kLargestCanvasBytes) {
+    return false;
+  }
+  decoded->width = info.width;
+  decoded->height = info.height;
+  decoded->pixels.assign(size_t(info.width) * size_t(info.height), 0);
+  std::vector<uint8_t> row(rowSize(info)), rgb(size_t(info.width) * 3);
+  for (int y = 0; y < info.height; ++y) {
+    if (!rows->readRow(row.data(), &error)) break;
+    expandToRgb(info, row.data(), rgb.data());
+    uint32_t* out = decoded->pixels.data() + size_t(y) * size_t(info.width);
+    for (int x = 0; x < info.width; ++x) {
+      out[x] = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool scanDrawingFile(const std::string& path, bool hasPreamble, Drawing* drawing,
+                     std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0 || status.st_size <= 0) {
+    if (fd >= 0) ::close(fd);
+    *error = "cannot read the file";
+    return false;
+  }
+  const auto size = size_t(status.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) {
+    *error = "cannot read the file";
+    return false;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(mapped);
+  const size_t start = hasPreamble ? kPreamble : 0;
+  bool read = false;
+  if (size > start) {
+    PixelLimits limits;
+    limits.decodePixels = false;
+    // The pages passed over are given back as the scan goes.
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    size_t released = 0;
+    limits.passed = [&](size_t offset) {
+      const size_t end = (start + offset) / page * page;
+      if (end > released) {
+        madvise(const_cast<uint8_t*>(bytes) + released, end - released, MADV_DONTNEED);
+        released = end;
+      }
+    };
+    read = readDrawing(bytes + start, size - start, limits, drawing, error);
+  } else {
+    *error = "damaged PICT drawing (no picture frame)";
+  }
+  munmap(mapped, size);
+  return read;
+}
+
+bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the file";
+    return false;
+  }
+  bytes_.assign(std::istreambuf_iterator<char>(in), {});
+  start_ = hasPreamble ? kPreamble : 0;
+  if (bytes_.size() <= start_) {
+    *error = "damaged PICT drawing (no picture frame)";
+    return false;
+  }
+  return readDrawing(bytes_.data() + start_, bytes_.size() - start_, PixelLimits{}, &drawing_,
+                     error);
+}
+
+QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
+  return [this, background](const QuickTimeOperation& operation, PlacedImage* placed) {
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes_.data()), bytes_.size(), "rb");
+    if (file == nullptr) return false;
+    QuickTimeImage image;
+    int64_t next = 0;
+    std::string error;
+    const bool read = readQuickTimeOpcode(file, int64_t(start_ + operation.dataOffset),
+                                          int64_t(bytes_.size()), &image, &next, &error);
+    std::fclose(file);
+    if (!read || !decodeQuickTime(image, bytes_, background, &placed->image)) return false;
+    placed->width = image.width;
+    placed->height = image.height;
+    placed->translateX = image.translateX;
+    placed->translateY = image.translateY;
+    placed->scaleX = image.scaleX;
+    placed->scaleY = image.scaleY;
+    return true;
+  };
+}
+
+std::unique_ptr<RowSource> DrawingPicture::rows(const CanvasChoice& choice, Rgb background,
+                                                std::string* error) {
+  DrawingCanvas canvas;
+  if (!drawingCanvas(drawing_, choice, &canvas, error)) return nullptr;
+  const DrawingRenderer* renderer = drawingRenderer(error);
+  if (renderer == nullptr) return nullptr;
+  std::unique_ptr<PaintedCanvas> painted = renderer->paintRaster(
+      drawing_, canvas, drawColor(background), quickTimeDecoder(background), error);
+  if (painted == nullptr) return nullptr;
+  return std::make_unique<DrawingRows>(std::move(painted));
+}
+
+bool DrawingPicture::writeVector(VectorFormat format, const std::string& path, Rgb background,
+                                 std::string* error) {
+  const DrawingRenderer* renderer = drawingRenderer(error);
+  return renderer != nullptr && renderer->writeVector(drawing_, format, path, drawColor(background),
+                                                      quickTimeDecoder(background), error);
+}

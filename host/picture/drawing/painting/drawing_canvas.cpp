@@ -1,0 +1,83 @@
+#include "host/picture/drawing/painting/drawing_canvas.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
+             DrawColor background, const QuickTimePainter& quickTime) {
+  cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
+                       background.blue / 255.0);
+  cairo_paint(cr);
+  const Rect& space = drawing.space;
+  if (!exact) cairo_scale(cr, width / space.width(), height / space.height());
+  cairo_translate(cr, -space.left, -space.top);
+  PaintOptions options;
+  options.exact = exact;
+  options.background = background;
+  options.patternOrigin = {space.left, space.top};
+  options.quickTime = quickTime;
+  paintDrawing(cr, drawing, options);
+}
+
+}  // namespace
+
+cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
+                             DrawColor background, const QuickTimePainter& quickTime,
+                             std::string* error) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.width, canvas.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    *error = std::string("cannot make the drawing's canvas (") +
+             cairo_status_to_string(cairo_surface_status(surface)) + ")";
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface);
+  paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact, background, quickTime);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+bool writeVector(const Drawing& drawing, VectorFormat format, const std::string& path,
+                 DrawColor background, const QuickTimePainter& quickTime, std::string* error) {
+  const double width = drawing.frame.width();
+  const double height = drawing.frame.height();
+  if (width <= 0 || height <= 0 || drawing.space.width() <= 0 || drawing.space.height() <= 0) {
+    *error = "damaged PICT drawing (its frame has no size)";
+    return false;
+  }
+  cairo_surface_t* surface = format == VectorFormat::Svg
+                                 ? cairo_svg_surface_create(path.c_str(), width, height)
+                                 : cairo_pdf_surface_create(path.c_str(), width, height);
+  cairo_t* cr = cairo_create(surface);
+  paintOn(cr, drawing, width, height, false, background, quickTime);
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";
+    return false;
+  }
+  return true;
+}
+
+void surfaceRow(cairo_surface_t* surface, int y, uint8_t* rgb) {
+  const uint8_t* data = cairo_image_surface_get_data(surface) +
+                        size_t(y) * size_t(cairo_image_surface_get_stride(surface));
+  const int width = cairo_image_surface_get_width(surface);
+  for (int x = 0; x < width; ++x) {
+    uint32_t pixel;
+    std::memcpy(&pixel, data + 4 * size_t(x), 4);
+    rgb[3 * x] = uint8_t(pixel >> 16);
+    rgb[3 * x + 1] = uint8_t(pixel >> 8);
+    rgb[3 * x + 2] = uint8_t(pixel);
+  }
+}

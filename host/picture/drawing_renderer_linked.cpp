@@ -1,6 +1,0 @@
-// The drawing painter linked into the program.
-#include "host/picture/drawing/cairo_renderer.h"
-
-const DrawingRenderer* drawingRenderer(std::string*) {
-  return &cairoRenderer();
-}

@@ -1,0 +1,21 @@
+// The image of one QuickTime opcode, decoded by its codec type.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/codecs/raster.h"
+#include "host/picture/quicktime/quicktime_opcode.h"
+
+// Decodes `data`, the image's compressed bytes: 'jpeg', 'png ' and 'tiff'
+// through their libraries, 'WRLE' (Windows bitmap pixels) through the BMP
+// reader, 'raw ' directly. Any other codec is refused by name.
+std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
+                                              std::vector<uint8_t> data, Rgb background,
+                                              std::string* error);
+
+// A name for the codec in messages and `pict info`: "JPEG", "PNG", "TIFF",
+// "BMP", "raw", or the four characters in quotes.
+std::string codecName(uint32_t codec);

@@ -1,0 +1,47 @@
+#include "host/picture/quicktime/quicktime_input.h"
+
+namespace {
+
+constexpr int64_t kPreamble = 512;
+
+int16_t be16(const uint8_t* p) {
+  return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
+
+}  // namespace
+
+QuickTimeInput::~QuickTimeInput() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t moduleOffset,
+                          std::string* error) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    *error = "cannot open the file";
+    return false;
+  }
+  // The picture's size word, then its frame: top, left, bottom, right.
+  const int64_t start = hasPreamble ? kPreamble : 0;
+  uint8_t header[10];
+  if (fseeko(file_, off_t(start), SEEK_SET) != 0 ||
+      std::fread(header, 1, sizeof header, file_) != sizeof header) {
+    *error = "cannot read the file";
+    return false;
+  }
+  frame_.top = be16(header + 2);
+  frame_.left = be16(header + 4);
+  frame_.height = be16(header + 6) - frame_.top;
+  frame_.width = be16(header + 8) - frame_.left;
+  // The module sees 512 bytes in front of a picture that has no preamble.
+  const int64_t offset = moduleOffset - (hasPreamble ? 0 : kPreamble);
+  if (offset < start) {
+    *error = "damaged QuickTime picture (its opcode cannot be found)";
+    return false;
+  }
+  return scanQuickTimeImages(file_, offset, &images_, error);
+}
+
+std::unique_ptr<RowSource> QuickTimeInput::rows(Rgb background, std::string* error) {
+  return openQuickTimePicture(file_, frame_, images_, background, error);
+}

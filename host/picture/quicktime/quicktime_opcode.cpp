@@ -1,0 +1,165 @@
+#include "host/picture/quicktime/quicktime_opcode.h"
+
+#include <algorithm>
+
+namespace {
+
+// The fixed part after the length: version, matrix, matte size and
+// rectangle, mode, srcRect, accuracy and mask size.
+constexpr int64_t kFixedBytes = 2 + 36 + 4 + 8 + 2 + 8 + 4 + 4;
+// An image description's fixed fields; a colour table or atoms may follow.
+constexpr int64_t kDescriptionBytes = 86;
+
+uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+int16_t be16(const uint8_t* p) {
+  return int16_t(uint16_t(p[0] << 8 | p[1]));
+}
+
+// Reads inside the opcode's data only.
+class Reader {
+ public:
+  Reader(std::FILE* file, int64_t at, int64_t end) : file_(file), at_(at), end_(end) {}
+  int64_t at() const { return at_; }
+  int64_t left() const { return end_ - at_; }
+  bool read(uint8_t* bytes, int64_t count) {
+    if (count > left() || fseeko(file_, off_t(at_), SEEK_SET) != 0 ||
+        std::fread(bytes, 1, size_t(count), file_) != size_t(count)) {
+      return false;
+    }
+    at_ += count;
+    return true;
+  }
+  bool skip(int64_t count) {
+    if (count < 0 || count > left()) return false;
+    at_ += count;
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+  int64_t at_;
+  int64_t end_;
+};
+
+// Opcodes that follow a QuickTime opcode in the pictures met: another
+// image, a comment, the end of the picture.
+bool followsAnImage(std::FILE* file, int64_t at, int64_t fileSize) {
+  uint8_t word[2];
+  if (at + 2 > fileSize || fseeko(file, off_t(at), SEEK_SET) != 0 ||
+      std::fread(word, 1, 2, file) != 2) {
+    return false;
+  }
+  const int opcode = word[0] << 8 | word[1];
+  return opcode == 0x8200 || opcode == 0x8201 || opcode == 0x00A0 || opcode == 0x00A1 ||
+         opcode == 0x00FF;
+}
+
+// Where the opcode after data ending at `end` starts: QuickDraw pads odd
+// data to a word, but some writers of banded pictures did not, and put the
+// next opcode right after the data. The pad byte is taken unless no opcode
+// that can follow lies after it and one lies at the data's end.
+int64_t nextOpcodeAt(std::FILE* file, int64_t end, int64_t fileSize) {
+  if ((end & 1) == 0) return end;
+  if (!followsAnImage(file, end + 1, fileSize) && followsAnImage(file, end, fileSize)) return end;
+  return end + 1;
+}
+
+bool damaged(std::string* error, const std::string& what) {
+  *error = "damaged QuickTime picture (" + what + ")";
+  return false;
+}
+
+// The colour table QuickDraw stores after an image description whose clutID
+// is 0: seed, flags, the count less one, then value and 16-bit red, green and
+// blue for each entry.
+std::vector<Rgb> readColorTable(Reader& reader, int64_t size) {
+  std::vector<Rgb> colors;
+  uint8_t head[8];
+  if (size < 8 || !reader.read(head, 8)) return colors;
+  const int64_t count = int64_t(uint16_t(be16(head + 6))) + 1;
+  if (count > 256 || 8 + count * 8 > size) return colors;
+  for (int64_t i = 0; i < count; ++i) {
+    uint8_t entry[8];
+    if (!reader.read(entry, 8)) return {};
+    colors.push_back({entry[2], entry[4], entry[6]});
+  }
+  return colors;
+}
+
+}  // namespace
+
+std::string codecText(uint32_t codec) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = char((codec >> shift) & 0xFF);
+    text += c >= 0x20 && c < 0x7F ? c : '?';
+  }
+  return text;
+}
+
+bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, QuickTimeImage* image,
+                         int64_t* next, std::string* error) {
+  uint8_t word[4];
+  Reader whole(file, offset, fileSize);
+  if (!whole.read(word, 4)) return damaged(error, "the file ends in its opcode's length");
+  const int64_t length = be32(word);
+  const int64_t end = offset + 4 + length;
+  if (end > fileSize) return damaged(error, "its opcode's data runs past the end of the file");
+  Reader reader(file, offset + 4, end);
+
+  uint8_t fixed[kFixedBytes];
+  if (!reader.read(fixed, kFixedBytes)) return damaged(error, "its opcode's data is too short");
+  const uint8_t* matrix = fixed + 2;
+  image->scaleX = int32_t(be32(matrix));
+  image->scaleY = int32_t(be32(matrix + 16));
+  image->translateX = int32_t(be32(matrix + 24));
+  image->translateY = int32_t(be32(matrix + 28));
+  const uint32_t matteSize = be32(fixed + 38);
+  const uint32_t maskSize = be32(fixed + 64);
+
+  if (matteSize > 0) {
+    // The matte's own image description, then its data: passed over.
+    uint8_t size[4];
+    if (!reader.read(size, 4)) return damaged(error, "its matte description is cut short");
+    const int64_t descriptionSize = be32(size);
+    if (descriptionSize < 4 || !reader.skip(descriptionSize - 4) || !reader.skip(matteSize)) {
+      return damaged(error, "its matte runs past the opcode's data");
+    }
+  }
+  if (!reader.skip(maskSize)) return damaged(error, "its mask region runs past the opcode's data");
+
+  const int64_t descriptionAt = reader.at();
+  uint8_t description[kDescriptionBytes];
+  if (!reader.read(description, kDescriptionBytes)) {
+    return damaged(error, "its image description is cut short");
+  }
+  const int64_t descriptionSize = be32(description);
+  if (descriptionSize < kDescriptionBytes || descriptionSize - kDescriptionBytes > reader.left()) {
+    return damaged(error, "its image description's size does not fit the opcode's data");
+  }
+  image->codec = be32(description + 4);
+  image->width = be16(description + 32);
+  image->height = be16(description + 34);
+  const uint32_t dataSize = be32(description + 44);
+  image->depth = be16(description + 82);
+  const int16_t clutId = be16(description + 84);
+  if (image->width <= 0 || image->height <= 0) {
+    return damaged(error, "its image description gives no size");
+  }
+  image->colors.clear();
+  const int64_t rest = descriptionSize - kDescriptionBytes;
+  if (clutId == 0 && image->depth <= 8 && rest > 0) image->colors = readColorTable(reader, rest);
+
+  image->dataOffset = descriptionAt + descriptionSize;
+  const int64_t available = end - image->dataOffset;
+  // Some writers leave the data size zero: the data is then the rest of the
+  // opcode's.
+  const int64_t size = dataSize == 0 ? available : int64_t(dataSize);
+  if (size > available) return damaged(error, "its image data runs past the opcode's data");
+  if (size <= 0) return damaged(error, "it holds no image data");
+  image->dataSize = uint32_t(size);
+  *next = nextOpcodeAt(file, end, fileSize);
+  return true;
+}
