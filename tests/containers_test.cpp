@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/containers/mac_contents.h"
+#include "host/containers/resource_fork.h"
 #include "host/picture/picture.h"
 #include "tests/support/mac_container_builder.h"
 #include "tests/support/picture_files.h"
@@ -297,6 +298,9 @@ TEST(ContainerNames, NamesAreMadeSafeForFileSystems) {
                {"...", ""},
                {"caf\x8E", "caf"}};
   for (const auto& c : cases) EXPECT_EQ(safeNamePart(c.name), c.part) << c.name;
+  // Reports give names in UTF-8.
+  EXPECT_EQ(macRomanToUtf8("caf\x8E \xA5 \xD2x\xD3"), "caf\u00e9 \u2022 \u201cx\u201d");
+  EXPECT_EQ(macRomanToUtf8("a\nb"), "a?b");
   EXPECT_EQ(safeNamePart(std::string(300, 'x')).size(), 64u);
 }
 

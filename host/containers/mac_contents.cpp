@@ -61,7 +61,7 @@ bool addResources(const ByteSource& bytes, const ForkPlace& place, MacContents* 
     picture.label = "PICT " + std::to_string(resource.id);
     picture.nameSuffix = std::to_string(resource.id);
     if (resource.named && !resource.name.empty()) {
-      picture.label += " \"" + printableText(resource.name) + "\"";
+      picture.label += " \"" + macRomanToUtf8(resource.name) + "\"";
       const std::string part = safeNamePart(resource.name);
       if (!part.empty()) picture.nameSuffix += "-" + part;
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/containers/big_endian.h"
+#include "host/picture/drawing/text/mac_roman.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ std::string printableText(const std::string& macRoman) {
   std::string text = macRoman;
   for (char& c : text) {
     if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return text;
+}
+
+std::string macRomanToUtf8(const std::string& macRoman) {
+  std::string text;
+  for (const char byte : macRoman) {
+    const char32_t c = macRomanToUnicode(static_cast<uint8_t>(byte));
+    if (c == 0) {
+      text += '?';
+    } else if (c < 0x80) {
+      text += char(c);
+    } else if (c < 0x800) {
+      text += char(0xC0 | c >> 6);
+      text += char(0x80 | (c & 0x3F));
+    } else {
+      text += char(0xE0 | c >> 12);
+      text += char(0x80 | (c >> 6 & 0x3F));
+      text += char(0x80 | (c & 0x3F));
+    }
   }
   return text;
 }

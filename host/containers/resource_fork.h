@@ -25,9 +25,12 @@ struct Resource {
 // the fork is damaged.
 bool readResourceFork(const ByteSource& fork, std::vector<Resource>* resources, std::string* error);
 
-// A resource's type or name for messages and reports: Mac Roman's ASCII
-// half as it is, the rest (control bytes among them) as question marks.
+// A resource's type for messages and reports: Mac Roman's ASCII half as it
+// is, the rest (control bytes among them) as question marks.
 std::string printableText(const std::string& macRoman);
+// A resource's name for reports: Mac Roman as UTF-8, control bytes as
+// question marks.
+std::string macRomanToUtf8(const std::string& macRoman);
 
 // Whether a file with no wrapper (a ".rsrc" file, a "..namedfork/rsrc")
 // is laid out as a resource fork: a header whose data and map lie in the
