@@ -30,10 +30,8 @@ WrapperResult readAppleSingle(const ByteSource& bytes, MacFile* file, std::strin
     return WrapperResult::NotThisWrapper;
   }
   file->wrapper = magic == kAppleSingleMagic ? "AppleSingle" : "AppleDouble";
-  if (version != kVersion1 && version != kVersion2) {
-    *error = file->wrapper + " of unknown version " + std::to_string(version >> 16);
-    return WrapperResult::Damaged;
-  }
+  // Another version is no AppleSingle or AppleDouble this reader knows.
+  if (version != kVersion1 && version != kVersion2) return WrapperResult::NotThisWrapper;
   const size_t entries = bigEndian16(header + 24);
   std::vector<uint8_t> table;
   if (!bytes.readInto(kHeaderSize, entries * kEntrySize, &table)) {

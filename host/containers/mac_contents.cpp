@@ -86,20 +86,27 @@ bool readWrapped(const ByteSource& bytes, const MacFile& file, MacContents* cont
 
 bool readMacContents(const ByteSource& bytes, MacContents* contents, std::string* error) {
   *contents = MacContents{};
+  const bool pict = startsAsPict(bytes);
   MacFile file;
   WrapperResult wrapped = readMacBinary(bytes, &file, error);
   // A version I header has no CRC: a PICT file's preamble may look like one.
-  if (wrapped == WrapperResult::Read && file.wrapper == "MacBinary" && startsAsPict(bytes)) {
+  if (wrapped == WrapperResult::Read && file.wrapper == "MacBinary" && pict) {
     wrapped = WrapperResult::NotThisWrapper;
   }
   if (wrapped == WrapperResult::NotThisWrapper) {
     file = MacFile{};
     wrapped = readAppleSingle(bytes, &file, error);
   }
+  // A PICT file whose first bytes happen to look like a broken wrapper's is
+  // the PICT file it says it is.
+  if (wrapped == WrapperResult::Damaged && pict) {
+    error->clear();
+    return true;
+  }
   if (wrapped == WrapperResult::Damaged) return false;
   if (wrapped == WrapperResult::Read) return readWrapped(bytes, file, contents, error);
 
-  if (startsAsPict(bytes)) return true;
+  if (pict) return true;
   if (isMacPaint(bytes, MacPaintCheck::ByContent)) {
     ContainedPicture painting;
     painting.form = ContainedForm::MacPaint;
