@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -118,7 +119,9 @@ bool scanDrawingFile(const std::string& path, bool hasPreamble, Drawing* drawing
   return read;
 }
 
-bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string* error) {
+bool DrawingPicture::open(const std::string& path, bool hasPreamble, int64_t maxImagePixels,
+                          std::string* error) {
+  maxImagePixels_ = maxImagePixels;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "cannot read the file";
@@ -130,8 +133,9 @@ bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string
     *error = "damaged PICT drawing (no picture frame)";
     return false;
   }
-  return readDrawing(bytes_.data() + start_, bytes_.size() - start_, PixelLimits{}, &drawing_,
-                     error);
+  PixelLimits limits;
+  if (maxImagePixels > 0) limits.maxPixels = std::min(limits.maxPixels, maxImagePixels);
+  return readDrawing(bytes_.data() + start_, bytes_.size() - start_, limits, &drawing_, error);
 }
 
 QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
@@ -144,6 +148,10 @@ QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
     const bool read = readQuickTimeOpcode(file, int64_t(start_ + operation.dataOffset),
                                           int64_t(bytes_.size()), &image, &next, &error);
     std::fclose(file);
+    // An image larger than the host takes is not decoded.
+    if (read && maxImagePixels_ > 0 && int64_t{image.width} * image.height > maxImagePixels_) {
+      return false;
+    }
     if (!read || !decodeQuickTime(image, bytes_, background, &placed->image)) return false;
     placed->width = image.width;
     placed->height = image.height;
