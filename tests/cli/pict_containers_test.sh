@@ -91,6 +91,20 @@ check "... leaving hidden files that hold no pictures, and hidden folders" \
 check "... the report names each picture" \
   jq -e -s 'map(select(.picture == "PICT -4064")) | length == 3' walk.jsonl > /dev/null
 
+# In a walk, a fork holding no picture is passed over as no picture; a
+# damaged container fails.
+mkdir walk2
+cp none.rsrc damaged-crc.bin photo.bin walk2/
+"$pict" convert --to png -o walked2 --report walk2.jsonl walk2 2> walk2.err
+check "a walk with a damaged container fails" test $? -eq 1
+check "... the damaged one reported failed" \
+  jq -e -s 'map(select(.status == "failed")) | length == 1 and (.[0].input | endswith("damaged-crc.bin"))' \
+  walk2.jsonl > /dev/null
+check "... the fork of no pictures skipped" \
+  jq -e -s 'map(select(.status == "skipped" and (.input | endswith("none.rsrc")))) | length == 1' \
+  walk2.jsonl > /dev/null
+check "... and the picture converted" test -s walked2/photo.bin.png
+
 # Damaged containers: one line, nothing written.
 for damaged in damaged-crc.bin damaged-map.bin damaged-loop.rsrc damaged-length.bin; do
   "$pict" convert "$damaged" "$damaged.png" 2> damaged.err
