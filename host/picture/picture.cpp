@@ -1,6 +1,7 @@
 #include "host/picture/picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/containers/mac_contents.h"
 #include "host/picture/drawing/drawing_picture.h"
@@ -244,6 +245,14 @@ Resolution Picture::pixelsResolution() const {
   return readPictureResolution(path_, hasPreamble()).stated();
 }
 
+Resolution Picture::drawingResolution(const RasterInfo& canvas) {
+  const Rect& frame = drawingScan().drawing.frame;
+  if (frame.width() <= 0 || frame.height() <= 0) return {};
+  const PictureResolution painted{int(std::lround(canvas.width * 72.0 / frame.width())),
+                                  int(std::lround(canvas.height * 72.0 / frame.height()))};
+  return painted.horizontal > 0 && painted.vertical > 0 ? painted.stated() : Resolution{};
+}
+
 bool Picture::openDrawing(std::string* error) {
   if (drawing_ != nullptr) return true;
   drawing_ = std::make_unique<DrawingPicture>();
@@ -277,7 +286,10 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   }
   if (scan.isDrawing) {
     if (!openDrawing(error)) return nullptr;
-    return drawing_->rows(canvasChoice_, background, error);
+    std::unique_ptr<RowSource> rows = drawing_->rows(canvasChoice_, background, error);
+    if (rows == nullptr) return nullptr;
+    const Resolution resolution = drawingResolution(rows->info());
+    return withResolution(std::move(rows), resolution);
   }
   const PictureProbe& probed = probe();
   if (!isQuickTime(probed)) return nullptr;

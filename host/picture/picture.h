@@ -115,6 +115,9 @@ class Picture {
   // What the rows of a picture of pixel maps (QuickTime ones too) state of
   // their resolution: the extended header's, when it is not 72 dpi.
   Resolution pixelsResolution() const;
+  // What a drawing's canvas states: its pixels over the frame's points,
+  // when that is not 72 dpi.
+  Resolution drawingResolution(const RasterInfo& canvas);
 
   std::string path_;
   PictInput input_;

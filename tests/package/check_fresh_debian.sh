@@ -22,6 +22,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/check"
 cp "$debs"/*.deb "$qt_check" "$work/check/"
 cp "$sample" "$work/check/photo.pict"
+drawing=$(dirname "$sample")/sample-drawing.pict
+cp "$drawing" "$work/check/drawing.pict"
 tail -c +513 "$sample" > "$work/check/bare-photo"
 
 # Each step in the new system, with an empty environment. apt-get installs
@@ -37,6 +39,8 @@ if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="$(in_system "/usr/bin/python3 -c '$python_open'")" \
   --customize-hook="$(in_system "./$(basename "$qt_check") info photo.pict | grep -q '^320 x 200,'")" \
   --customize-hook="$(in_system '/usr/bin/pict convert photo.pict photo.png && test -s photo.png')" \
+  --customize-hook="$(in_system 'dpkg -s fonts-urw-base35 fonts-dejavu-core >/dev/null')" \
+  --customize-hook="$(in_system '/usr/bin/pict convert drawing.pict drawing.png && test -s drawing.png')" \
   --customize-hook="$(in_system "grep -q libpixbufloader-pict $cache")" \
   --customize-hook="$(in_system 'test -d /usr/lib/python3/dist-packages/pictfilter/__pycache__')" \
   --customize-hook='chroot "$1" apt-get purge -y -q gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter' \
@@ -47,5 +51,6 @@ if ! mmdebstrap --variant=apt --quiet \
   echo "FAILED: the packages on a fresh Debian 12"
   exit 1
 fi
-echo "fresh Debian 12: apt-get install ./*.deb, then the thumbnailer, Pillow, Qt and pict;" \
+echo "fresh Debian 12: apt-get install ./*.deb, then the thumbnailer, Pillow, Qt, pict and a" \
+  "drawing with its fonts;" \
   "apt-get purge of the plugins: all good"

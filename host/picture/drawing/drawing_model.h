@@ -203,8 +203,9 @@ struct Drawing {
   std::vector<int> pixelMapDepths;  // in opcode order
   int quickTimeImages = 0;
   std::vector<uint16_t> commentKinds;  // each kind met, once, in order
-  // Operations other than pixel maps and QuickTime images.
-  int drawingOperations() const { return int(operations.size()) - pixelMaps - quickTimeImages; }
+  // Operations other than pixel maps and QuickTime images, as the picture
+  // gives them (not those a printer drew in their place).
+  int drawingOperations() const;
   // Those before the first pixel map or QuickTime image.
   int operationsBeforeImages() const;
 };

@@ -89,7 +89,13 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
                      const UnderPainting& under) {
   cairo_surface_t* target = cairo_get_target(cr);
   const bool raster = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
-  const double scale = raster ? 1 : kPatchScale;
+  // A vector page's patch is coarser where 288 dpi would pass the limit.
+  double scale = 1;
+  if (!raster) {
+    const Box page = clipBox(cr, 1);
+    const double area = std::max(1.0, double(page.width) * double(page.height));
+    scale = std::min(kPatchScale, std::sqrt(kLargestPatch / area));
+  }
   cairo_matrix_t toPatch, user;
   cairo_get_matrix(cr, &user);
   cairo_matrix_t scaling;
@@ -113,11 +119,15 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     box = intersect(
         box, {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
   }
-  if (box.empty()) {
+  cairo_surface_t* layer =
+      box.empty() || (!raster && double(box.width) * box.height > kLargestPatch)
+          ? nullptr
+          : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+  if (layer == nullptr || cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+    if (layer != nullptr) cairo_surface_destroy(layer);
     cairo_surface_destroy(recording);
     return;
   }
-  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
   cairo_t* onLayer = cairo_create(layer);
   cairo_set_source_surface(onLayer, recording, -box.x, -box.y);
   cairo_paint(onLayer);
@@ -128,8 +138,17 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
   // What lies under: the image surface's own pixels, or a patch painted.
   cairo_surface_t* below = target;
   int belowX = box.x, belowY = box.y;
+  cairo_surface_t* patch = nullptr;
   if (!raster) {
     below = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
+    patch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+    if (cairo_surface_status(below) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(patch) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(below);
+      cairo_surface_destroy(patch);
+      cairo_surface_destroy(layer);
+      return;
+    }
     cairo_t* onBelow = cairo_create(below);
     cairo_translate(onBelow, -box.x, -box.y);
     cairo_scale(onBelow, scale, scale);
@@ -138,8 +157,6 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     belowX = belowY = 0;
   }
   cairo_surface_flush(below);
-  cairo_surface_t* patch =
-      raster ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
   for (int row = 0; row < box.height; ++row) {
     const uint32_t* sourceRow = rowOf(layer, row);
     uint32_t* belowRow = rowOf(below, belowY + row) + belowX;

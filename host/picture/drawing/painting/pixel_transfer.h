@@ -13,8 +13,10 @@
 
 #include "host/picture/drawing/drawing_model.h"
 
-// A vector output's patches: 4 pixels a point, 288 dpi, a printer's.
+// A vector output's patches: 4 pixels a point, 288 dpi, a printer's; for a
+// page so large that patches would pass kLargestPatch pixels, coarser.
 inline constexpr double kPatchScale = 4;
+inline constexpr double kLargestPatch = 16.0 * 1024 * 1024;
 
 // Draws the operation's source on `cr`, in the user space of the context
 // the operation is painted on.

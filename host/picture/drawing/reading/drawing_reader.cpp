@@ -256,6 +256,13 @@ bool readDrawing(const uint8_t* bytes, size_t size, const PixelLimits& limits, D
   return OpcodeReader(bytes, size, limits, drawing).read(error);
 }
 
+int Drawing::drawingOperations() const {
+  const auto printers =
+      std::count_if(operations.begin(), operations.end(),
+                    [](const DrawOperation& o) { return o.seenBy == SeenBy::Printer; });
+  return int(operations.size() - size_t(printers)) - pixelMaps - quickTimeImages;
+}
+
 int Drawing::operationsBeforeImages() const {
   int count = 0;
   for (const DrawOperation& operation : operations) {
