@@ -119,3 +119,12 @@ foreach(package IN LISTS PICT_OVERRIDDEN)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${name}
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
+
+# ---- The QuickTime video codec adapter's package: its own copyright (GPL-2+)
+if(TARGET pictavcodec)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/pictfilter-quicktime-codecs/copyright
+    ${PICT_PACKAGE_FILES}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pictfilter-quicktime-codecs
+    COMPONENT quicktime_codecs EXCLUDE_FROM_ALL)
+endif()
+# ---- end of the QuickTime video codec adapter's package -------------------

@@ -101,4 +101,24 @@ The package pictfilter: importing pictfilter.pillow registers the format
 PICT with Pillow, so that Image.open reads PICT (QuickDraw) pictures and
 Image.save writes them, through the PICT filter module.")
 endif()
+
+# ---- The QuickTime video codec adapter: a package of its own -------------
+# libpictavcodec.so decodes QuickTime images through libavcodec, which is GPL
+# version 2 or later in Debian: its package carries that licence, and pict
+# and the plugins neither depend on it nor load it unless such an image is
+# read (without it they name this package).
+if(TARGET pictavcodec)
+  list(APPEND CPACK_COMPONENTS_ALL quicktime_codecs)
+  set(CPACK_DEBIAN_QUICKTIME_CODECS_PACKAGE_NAME pictfilter-quicktime-codecs)
+  set(CPACK_DEBIAN_QUICKTIME_CODECS_PACKAGE_ENHANCES
+      "pict, gdk-pixbuf-loader-pict, qt6-image-formats-plugin-pict, python3-pictfilter")
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS pictfilter-quicktime-codecs)
+  set(CPACK_COMPONENT_QUICKTIME_CODECS_DESCRIPTION "QuickTime codecs for PICT pictures, through libavcodec
+Lets pict and the PICT plugins draw the QuickTime images of pictures and
+QuickTime image files whose codec is one libavcodec decodes: Apple Video
+(rpza), Apple Graphics (smc), Apple Animation (rle), Cinepak, planar RGB
+(8BPS), component video, raw pixels at every depth, Motion JPEG, DV,
+H.263, Sorenson Video and more.")
+endif()
+# ---- end of the QuickTime video codec adapter's package -------------------
 include(CPack)

@@ -353,6 +353,10 @@ GdkPixbufModulePattern* signatures() {
   // Prefixes are C strings: a zero byte is a 'z' in the mask.
   static const std::string appleSingle = "z\x05\x16z";
   static const std::string appleDouble = "z\x05\x16\x07";
+  // QuickTime image files: an atom's size, then 'idsc' or 'idat'.
+  static const std::string descriptionFirst = anyBytes(4) + "idsc";
+  static const std::string dataFirst = anyBytes(4) + "idat";
+  static const std::string atomMask = anyBytes(4) + "    ";
   static GdkPixbufModulePattern patterns[] = {
       {const_cast<gchar*>(v2.c_str()), const_cast<gchar*>(v2Mask.c_str()), 100},
       {const_cast<gchar*>(macBinaryPict.c_str()), const_cast<gchar*>(macBinaryMask.c_str()), 90},
@@ -364,6 +368,8 @@ GdkPixbufModulePattern* signatures() {
       {const_cast<gchar*>(v2Bare.c_str()), const_cast<gchar*>(v2BareMask.c_str()), 80},
       {const_cast<gchar*>(v1.c_str()), const_cast<gchar*>(v1Mask.c_str()), 60},
       {const_cast<gchar*>(v1Bare.c_str()), const_cast<gchar*>(v1BareMask.c_str()), 40},
+      {const_cast<gchar*>(descriptionFirst.c_str()), const_cast<gchar*>(atomMask.c_str()), 60},
+      {const_cast<gchar*>(dataFirst.c_str()), const_cast<gchar*>(atomMask.c_str()), 40},
       {nullptr, nullptr, 0}};
   return patterns;
 }
@@ -381,8 +387,9 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
 }
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
-  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-macpaint", nullptr};
-  static const gchar* extensions[] = {"pict", "pct", "pic", "pntg", nullptr};
+  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime",
+                                     "image/x-macpaint", nullptr};
+  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", "pntg", nullptr};
   info->name = const_cast<gchar*>("pict");
   info->signature = signatures();
   info->description = const_cast<gchar*>("PICT (QuickDraw picture) and MacPaint");

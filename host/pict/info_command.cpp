@@ -61,9 +61,10 @@ bool printPicture(Picture& picture, const InfoLine& line, bool json, bool first,
                 drawingSummaryText(info).c_str(), noPreamble);
   } else {
     const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
+    const char* form = info.imageFile ? " (QuickTime image file)" : noPreamble;
     std::printf("%s%d x %d, %s, image size %d bytes, %s%s%s\n", lead.c_str(), info.width,
                 info.height, bitsPerPixelText(info.bitsPerPixel).c_str(), info.imageSize,
-                compression.c_str(), dpi.c_str(), noPreamble);
+                compression.c_str(), dpi.c_str(), form);
   }
   return error.empty();
 }

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "host/containers/mac_contents.h"
+#include "host/containers/pict_signature.h"
 #include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/memory_file.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_input.h"
 #include "host/picture/quicktime/quicktime_picture.h"
 
@@ -32,6 +36,16 @@ bool mayBeDrawing(const PictureProbe& probe) {
     default:
       return false;
   }
+}
+
+// A file that is no PICT and starts with a QuickTime image file's atom.
+bool isQuickTimeImageFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t start[kPictSignatureBytes] = {};
+  const size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return !hasPictSignature(start, count) && hasQuickTimeImageFileSignature(start, count);
 }
 
 bool moduleReadsDepth(int depth) {
@@ -96,7 +110,9 @@ Picture::~Picture() = default;
 
 bool Picture::openPict(const std::string& path, std::string* error) {
   path_ = path;
-  return input_.open(path, error);
+  if (!input_.open(path, error)) return false;
+  imageFile_ = isQuickTimeImageFile(path);
+  return true;
 }
 
 bool Picture::openPicture(const ByteSource& file, const ContainedPicture& picture,
@@ -160,7 +176,7 @@ const PictureProbe& Picture::probe() {
 const Picture::DrawingScan& Picture::drawingScan() {
   if (scanned_) return scan_;
   scanned_ = true;
-  if (painting_ != nullptr) return scan_;
+  if (painting_ != nullptr || imageFile_) return scan_;
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
@@ -180,12 +196,46 @@ const Picture::DrawingScan& Picture::drawingScan() {
   bool refusedMaps = false;
   for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
   if (modules) {
-    scan_.isDrawing = drawing.drawingOperations() > 0 && (drewFirst || drawing.reachedEnd);
+    // Beside QuickTime images, a pixel map that is no image's fallback is
+    // drawing too: the QuickTime reading draws only the images.
+    const int drawn = drawing.drawingOperations() + (isQuickTime(probed) ? drawing.pixelMaps : 0);
+    scan_.isDrawing = drawn > 0 && (drewFirst || drawing.reachedEnd);
     if (probed.result == FLT_OK) scan_.isDrawing = scan_.isDrawing || refusedMaps;
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
   }
+  if (!scan_.isDrawing && isQuickTime(probed)) {
+    const int64_t start = hasPreamble() ? 512 : 0;
+    for (const DrawOperation& operation : drawing.operations) {
+      if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+        scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
+      }
+    }
+  }
   return scan_;
+}
+
+// Whether a QuickTime picture has an image that does not decode with a
+// fallback to draw in its place. Asked only when its rows are read, so that
+// describing it loads no codec.
+bool Picture::drawsFallback() {
+  const Drawing& drawing = drawingScan().drawing;
+  if (drawing.fallbackOperations == 0) return false;
+  std::vector<bool> undecoded(drawing.operations.size(), false);
+  for (size_t i = 0; i < drawing.operations.size(); ++i) {
+    const DrawOperation& operation = drawing.operations[i];
+    if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+      std::string why;
+      undecoded[i] = !quickTimeImageDecodes(image->codec, image->depth, &why);
+    } else if (operation.fallbackFor >= 0 && undecoded[size_t(operation.fallbackFor)]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> Picture::fallbacksDrawn() const {
+  return drawing_ == nullptr ? std::vector<std::string>{} : drawing_->fallbacksDrawn();
 }
 
 bool Picture::describe(PictureDescription* description, std::string* error) {
@@ -229,15 +279,21 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
     return true;
   }
   PictureSummary summary;
-  if (!summarizePicture(path_, input_, probe(), &summary, error)) return false;
-  description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
+  if (imageFile_) {
+    if (!summarizeQuickTimeImageFile(path_, &summary, error)) return false;
+  } else if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
+    return false;
+  }
+  description->kind =
+      imageFile_ || isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
   description->width = summary.info.width;
   description->height = summary.info.height;
   description->bitsPerPixel = summary.info.bitsPerPixel;
   description->imageSize = summary.info.imageSize;
   description->compression = summary.compression;
-  description->resolution = readPictureResolution(path_, hasPreamble());
+  if (!imageFile_) description->resolution = readPictureResolution(path_, hasPreamble());
   description->hasPreamble = hasPreamble() && !fromResource_;
+  description->imageFile = imageFile_;
   return true;
 }
 
@@ -284,17 +340,23 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
     *error = scan.error;
     return nullptr;
   }
-  if (scan.isDrawing) {
+  if (scan.isDrawing || (!imageFile_ && isQuickTime(probe()) && drawsFallback())) {
     if (!openDrawing(error)) return nullptr;
     std::unique_ptr<RowSource> rows = drawing_->rows(canvasChoice_, background, error);
     if (rows == nullptr) return nullptr;
     const Resolution resolution = drawingResolution(rows->info());
     return withResolution(std::move(rows), resolution);
   }
-  const PictureProbe& probed = probe();
-  if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
-  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  if (imageFile_) {
+    if (!quickTime_->openImageFile(path_, error)) return nullptr;
+  } else {
+    const PictureProbe& probed = probe();
+    if (!isQuickTime(probed)) return nullptr;
+    if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+      return nullptr;
+    }
+  }
   const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
   if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
     return nullptr;
@@ -304,11 +366,13 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
       return nullptr;
     }
   }
+  if (imageFile_) return quickTime_->rows(background, error);
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (painting_ != nullptr || isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
+  if (painting_ != nullptr || imageFile_ || isQuickTime(probe()) || isDrawing() ||
+      !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

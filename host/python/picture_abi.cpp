@@ -7,8 +7,8 @@
 #include <string>
 #include <type_traits>
 
-#include "host/containers/picture_signature.h"
 #include "host/picture/messages.h"
+#include "host/picture/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "host/containers/picture_signature.h"
 #include "host/picture/messages.h"
+#include "host/picture/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 
 Q_LOGGING_CATEGORY(pictPlugin, "pictfilter.qt")
@@ -153,6 +153,8 @@ QImage::Format imageFormatFor(const RasterInfo& layout) {
 bool PictHandler::canRead(QIODevice* device) {
   if (device == nullptr) return false;
   const QByteArray start = device->peek(qint64(kPictureSignatureBytes));
+  // QuickTime image files and Mac files are read through the picture
+  // library too.
   return hasPictureSignature(reinterpret_cast<const uint8_t*>(start.constData()),
                              size_t(start.size()));
 }

@@ -9,9 +9,10 @@ bool isPictFormat(const QByteArray& format) {
   return name == "pict" || name == "pct" || name == "pic";
 }
 
-// MacPaint paintings are read, never written.
-bool isMacPaintFormat(const QByteArray& format) {
-  return format.toLower() == "pntg";
+// QuickTime image files and MacPaint paintings: read, never written.
+bool isImageFileFormat(const QByteArray& format) {
+  const QByteArray name = format.toLower();
+  return name == "qtif" || name == "pntg";
 }
 
 }  // namespace
@@ -19,9 +20,9 @@ bool isMacPaintFormat(const QByteArray& format) {
 QImageIOPlugin::Capabilities PictPlugin::capabilities(QIODevice* device,
                                                       const QByteArray& format) const {
   const bool named = isPictFormat(format);
-  if (isMacPaintFormat(format)) {
-    return device == nullptr || PictHandler::canRead(device) ? Capabilities(CanRead)
-                                                             : Capabilities();
+  if (isImageFileFormat(format)) {
+    if (device == nullptr) return CanRead;
+    return device->isReadable() && PictHandler::canRead(device) ? CanRead : Capabilities();
   }
   if (!named && !format.isEmpty()) return {};
   if (device == nullptr) return named ? Capabilities(CanRead | CanWrite) : Capabilities();

@@ -13,7 +13,7 @@ debs=$(realpath "$1")
 sample=$(realpath "$2")
 qt_check=
 if [ $# -ge 3 ]; then qt_check=$(realpath "$3"); fi
-packages=(pict libpictfilter1 libpictfilter-dev)
+packages=(pict libpictfilter1 libpictfilter-dev pictfilter-quicktime-codecs)
 if [ -n "$qt_check" ]; then
   packages+=(libpictkernel1 gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
 fi
@@ -120,6 +120,25 @@ drawing=$(dirname "$sample")/sample-drawing.pict
 if [ -e "$drawing" ]; then
   "$work/root/usr/bin/pict" convert "$drawing" drawing.png || fail "the package's pict, a drawing"
 fi
+# ---- The QuickTime video codec adapter's package --------------------------
+# A Cinepak image (one 4 x 4 block of grey 0x60, built by hand) in a
+# QuickTime image file: drawn with the adapter, refused naming its package
+# without it. pict itself neither depends on libavcodec nor links it.
+printf '%b' '\x00\x00\x00\x5e\x69\x64\x73\x63\x00\x00\x00\x56\x63\x76\x69\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x04\x00\x48\x00\x00\x00\x48\x00\x00\x00\x00\x00\x25\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x18\xff\xff\x00\x00\x00\x2d\x69\x64\x61\x74\x00\x00\x00\x25\x00\x04\x00\x04\x00\x01\x10\x00\x00\x1b\x00\x00\x00\x00\x00\x04\x00\x04\x22\x00\x00\x0a\x60\x60\x60\x60\x00\x00\x32\x00\x00\x05\x00' > cinepak.qtif
+grep -q '^ Depends: .*libavcodec59' "$work/pictfilter-quicktime-codecs.control" \
+  || fail "pictfilter-quicktime-codecs's dependencies"
+grep -q '^ Depends: .*libavcodec' "$work/pict.control" && fail "pict depends on libavcodec"
+[ -e "$work/root/usr/lib/pict/quicktime/libpictavcodec.so" ] || fail "the adapter is not packaged"
+"$work/root/usr/bin/pict" convert --to pgm cinepak.qtif cinepak.pgm || fail "a Cinepak image"
+[ "$(tail -c 16 cinepak.pgm | od -An -tx1 | tr -d ' \n')" = "$(printf '60%.0s' {1..16})" ] \
+  || fail "the Cinepak image's pixels"
+mv "$work/root/usr/lib/pict/quicktime" "$work/adapter"
+"$work/root/usr/bin/pict" convert --to pgm cinepak.qtif without.pgm 2> without.txt \
+  && fail "a Cinepak image read without the adapter"
+grep -q 'install the package pictfilter-quicktime-codecs' without.txt \
+  || fail "the message without the adapter: $(cat without.txt)"
+mv "$work/adapter" "$work/root/usr/lib/pict/quicktime"
+# ---- end of the QuickTime video codec adapter's package -------------------
 if [ -n "$qt_check" ]; then
   bash "$here/check_fresh_debian.sh" "$debs" "$sample" "$qt_check" \
     || fail "the packages on a fresh Debian 12"

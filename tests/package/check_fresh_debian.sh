@@ -24,6 +24,8 @@ cp "$debs"/*.deb "$qt_check" "$work/check/"
 cp "$sample" "$work/check/photo.pict"
 drawing=$(dirname "$sample")/sample-drawing.pict
 cp "$drawing" "$work/check/drawing.pict"
+# A hand-built Cinepak image in a QuickTime image file, for the codec adapter.
+printf '%b' '\x00\x00\x00\x5e\x69\x64\x73\x63\x00\x00\x00\x56\x63\x76\x69\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x04\x00\x48\x00\x00\x00\x48\x00\x00\x00\x00\x00\x25\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x18\xff\xff\x00\x00\x00\x2d\x69\x64\x61\x74\x00\x00\x00\x25\x00\x04\x00\x04\x00\x01\x10\x00\x00\x1b\x00\x00\x00\x00\x00\x04\x00\x04\x22\x00\x00\x0a\x60\x60\x60\x60\x00\x00\x32\x00\x00\x05\x00' > "$work/check/cinepak.qtif"
 tail -c +513 "$sample" > "$work/check/bare-photo"
 
 # Each step in the new system, with an empty environment. apt-get installs
@@ -41,6 +43,7 @@ if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="$(in_system '/usr/bin/pict convert photo.pict photo.png && test -s photo.png')" \
   --customize-hook="$(in_system 'dpkg -s fonts-urw-base35 fonts-dejavu-core >/dev/null')" \
   --customize-hook="$(in_system '/usr/bin/pict convert drawing.pict drawing.png && test -s drawing.png')" \
+  --customize-hook="$(in_system '/usr/bin/pict convert cinepak.qtif cinepak.png && test -s cinepak.png')" \
   --customize-hook="$(in_system "grep -q libpixbufloader-pict $cache")" \
   --customize-hook="$(in_system 'test -d /usr/lib/python3/dist-packages/pictfilter/__pycache__')" \
   --customize-hook='chroot "$1" apt-get purge -y -q gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter' \

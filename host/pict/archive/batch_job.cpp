@@ -10,6 +10,7 @@
 #include "host/pict/conversion/conversion_memory.h"
 #include "host/picture/messages.h"
 #include "host/picture/picture.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -48,9 +49,10 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
 }
 
 // A file found in a folder that none of pict's readers takes: no signature
-// of another format it reads, no PICT header, no Mac container (a damaged
-// one fails as it is converted), and no picture the picture library finds
-// in it (a README, a WebP image, a resource fork of no pictures).
+// of another format it reads, no PICT header or QuickTime image file's
+// atom, no Mac container (a damaged one fails as it is converted), and no
+// picture the picture library finds in it (a README, a WebP image, a
+// resource fork of no pictures).
 bool isNoPicture(const std::string& path) {
   FileBytes file;
   MacContents contents;
@@ -63,7 +65,8 @@ bool isNoPicture(const std::string& path) {
   uint8_t bytes[kPictSignatureBytes] = {};
   const size_t count = std::fread(bytes, 1, sizeof bytes, in);
   std::fclose(in);
-  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count)) {
+  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count) ||
+      hasQuickTimeImageFileSignature(bytes, count)) {
     return false;
   }
   Picture picture;

@@ -1,4 +1,4 @@
-#include "host/containers/picture_signature.h"
+#include "host/containers/mac_file_signature.h"
 
 #include <cstring>
 
@@ -50,7 +50,7 @@ bool startsAsPainting(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool hasPictureSignature(const uint8_t* bytes, size_t size) {
-  return hasPictSignature(bytes, size) || isMacBinaryOfPicture(bytes, size) ||
-         isAppleSingleOrDouble(bytes, size) || startsAsPainting(bytes, size);
+bool hasMacFileSignature(const uint8_t* bytes, size_t size) {
+  return isMacBinaryOfPicture(bytes, size) || isAppleSingleOrDouble(bytes, size) ||
+         startsAsPainting(bytes, size);
 }
