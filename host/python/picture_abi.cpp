@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/picture/messages.h"
+#include "host/picture/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 
@@ -149,7 +150,14 @@ int32_t modelCode(ColorModel model) {
 
 }  // namespace
 
+static_assert(PICTFILTER_SIGNATURE_BYTES == kPictureSignatureBytes);
+
 extern "C" {
+
+__attribute__((visibility("default"))) int pictfilter_has_signature(const uint8_t* bytes,
+                                                                    size_t size) {
+  return hasPictureSignature(bytes, size) ? 1 : 0;
+}
 
 __attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(const char* path,
                                                                           PictfilterLayout* layout,

@@ -31,6 +31,13 @@ typedef struct PictfilterLayout {
 
 typedef struct PictfilterPicture PictfilterPicture;
 
+/* Bytes of a file's start that pictfilter_has_signature looks at. */
+enum { PICTFILTER_SIGNATURE_BYTES = 2048 };
+/* 1 when the bytes start a picture the library may read: a PICT file, or
+ * a Mac file of one picture (MacBinary, AppleSingle, AppleDouble, a
+ * MacPaint painting); 0 otherwise. */
+int pictfilter_has_signature(const uint8_t* bytes, size_t size);
+
 /* Opens and describes the picture; NULL when it cannot be read. */
 PictfilterPicture* pictfilter_open(const char* path, PictfilterLayout* layout, char* error,
                                    size_t errorSize);

@@ -8,6 +8,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_containers=$(realpath "${MAKE_MAC_CONTAINERS:?}")
 source_dir=$(realpath "$3")
 PYTHONPATH=$(realpath "$4")
 export PYTHONPATH
@@ -22,6 +23,14 @@ pillow_check=$work/pillow_check
 "$pillow_check" formats > formats.txt
 check "Pillow opens PICT" grep -qx "open PICT" formats.txt
 check "Pillow saves PICT" grep -qx "save PICT" formats.txt
+check "Pillow opens MACPAINT" grep -qx "open MACPAINT" formats.txt
+for file in "${mac_readable[@]}"; do
+  check "Pillow reads $file as pict does" "$pillow_check" same "$file" "$file.png"
+done
+check "a painting is of format MACPAINT, mode 1" \
+  bash -c "'$pillow_check' info painting.pntg | grep -q '^MACPAINT 576 x 720, 1, '"
+check "a PICT in MacBinary is of format PICT" \
+  bash -c "'$pillow_check' info photo.bin | grep -q '^PICT '"
 for name in "${readable[@]}"; do
   check "Pillow reads $name as pict does" "$pillow_check" same "$name.pict" "$name.png"
 done

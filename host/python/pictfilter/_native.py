@@ -7,10 +7,10 @@ import threading
 
 INDEXED, GRAY, RGB = 0, 1, 2
 
-# Bytes that say a file may be a PICT: the version opcode and number of a
-# version-1 (11 01) or version-2 (00 11 02 FF) header, at 10 or after the
-# 512-byte preamble at 522.
-SIGNATURE_BYTES = 526
+# Bytes that say a file may be a picture the library reads: a PICT file's
+# header, or a Mac file's of one picture (MacBinary, AppleSingle,
+# AppleDouble, a MacPaint painting).
+SIGNATURE_BYTES = 2048
 
 
 class PictureError(OSError):
@@ -72,16 +72,14 @@ def library():
             lib.pictfilter_save.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout),
                                             ctypes.c_char_p, size, error, size]
             lib.pictfilter_save.restype = ctypes.c_int
+            lib.pictfilter_has_signature.argtypes = [ctypes.c_char_p, size]
+            lib.pictfilter_has_signature.restype = ctypes.c_int
             _library = lib
     return _library
 
 
 def has_signature(start):
-    for at in (10, 522):
-        if start[at:at + 4] == b"\x00\x11\x02\xff" or start[at:at + 2] == b"\x11\x01":
-            return True
-    # A QuickTime image file, read by the picture library too.
-    return start[4:8] in (b"idsc", b"idat", b"iicc", b"pnot")
+    return library().pictfilter_has_signature(bytes(start), len(start)) == 1
 
 
 def _message(buffer):

@@ -1,6 +1,8 @@
-"""The PICT format for Pillow, registered on import.
+"""The PICT and MACPAINT formats for Pillow, registered on import.
 
-``Image.open`` takes PICT files with or without the 512-byte preamble, and
+``Image.open`` takes PICT files with or without the 512-byte preamble,
+MacPaint paintings (mode ``1``), and either in MacBinary, AppleSingle or
+AppleDouble, or as the one picture of a resource fork; it
 knows ``size``, ``mode`` (``RGB``, ``P`` with the palette, ``1`` or ``L``)
 and ``info["dpi"]`` before it decodes the pixels; ``Image.save`` writes
 ``1`` images at 1 bit, 8 bits with a palette for ``P`` and of greys for
@@ -18,6 +20,10 @@ from pictfilter import _native
 
 FORMAT = "PICT"
 EXTENSIONS = (".pict", ".pct", ".pic")
+MACPAINT_FORMAT = "MACPAINT"
+MACPAINT_EXTENSIONS = (".pntg",)
+# What the library calls a painting's compression.
+MACPAINT_COMPRESSION = b"MacPaint"
 WHITE_AND_BLACK = (b"\xff\xff\xff\x00\x00\x00", b"\x00\x00\x00\xff\xff\xff")
 
 
@@ -27,9 +33,9 @@ def _accept(prefix):
     return True
 
 
-def _named_as_pict(filename):
+def _named_as(filename, extensions):
     return isinstance(filename, (str, bytes, os.PathLike)) and \
-        os.fsdecode(filename).lower().endswith(EXTENSIONS)
+        os.fsdecode(filename).lower().endswith(extensions)
 
 
 class _MemoryFile:
@@ -72,6 +78,8 @@ def _pixel_limit():
 class PictImageFile(ImageFile.ImageFile):
     format = FORMAT
     format_description = "PICT (QuickDraw picture)"
+    extensions = EXTENSIONS
+    paintings = False  # MacPaint paintings are MacPaintImageFile's
 
     def _open(self):
         start = self.fp.read(_native.SIGNATURE_BYTES)
@@ -87,12 +95,16 @@ class PictImageFile(ImageFile.ImageFile):
             self._picture = _native.Picture(path)
         except _native.PictureError as error:
             self._release_memory()
-            if _named_as_pict(self.filename):
+            if _named_as(self.filename, self.extensions):
                 raise
             # A file of another kind may show those bytes: let the other
             # formats try it.
             raise SyntaxError(str(error)) from error
         layout = self._picture.layout
+        if (layout.compression == MACPAINT_COMPRESSION) != self.paintings:
+            self._picture = None
+            self._release_memory()
+            raise SyntaxError("a MacPaint painting" if not self.paintings else "not a painting")
         palette = layout.palette_bytes()
         self._size = (layout.width, layout.height)
         self.info["dpi"] = (layout.dpi_x, layout.dpi_y)
@@ -145,6 +157,13 @@ class PictImageFile(ImageFile.ImageFile):
                 self.fp.close()
             self.fp = None
         return super().load()
+
+
+class MacPaintImageFile(PictImageFile):
+    format = MACPAINT_FORMAT
+    format_description = "MacPaint painting"
+    extensions = MACPAINT_EXTENSIONS
+    paintings = True
 
 
 def _rows_for_saving(im):
@@ -202,3 +221,6 @@ Image.register_open(FORMAT, PictImageFile, _accept)
 Image.register_save(FORMAT, _save)
 Image.register_extensions(FORMAT, list(EXTENSIONS))
 Image.register_mime(FORMAT, "image/x-pict")
+Image.register_open(MACPAINT_FORMAT, MacPaintImageFile, _accept)
+Image.register_extensions(MACPAINT_FORMAT, list(MACPAINT_EXTENSIONS))
+Image.register_mime(MACPAINT_FORMAT, "image/x-macpaint")
