@@ -320,7 +320,10 @@ class Painter {
     if (text.flip == 1) cairo_scale(cr_, -1, 1);
     if (text.flip == 2) cairo_scale(cr_, 1, -1);
     cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
-    cairo_scale(cr_, text.ratioH * text.fit, text.ratioV);
+    // Condensed into the room the picture's layout gives the run.
+    const double fit =
+        text.room > 0 ? text.fitFor(measureText(text.style, text.macRoman) * text.ratioH) : 1;
+    cairo_scale(cr_, text.ratioH * fit, text.ratioV);
     if (pixelByPixel(text.transfer)) {
       // The glyphs in the foreground colour are the source.
       drawTransferred(text.transfer,
