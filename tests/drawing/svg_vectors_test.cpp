@@ -1,12 +1,13 @@
 // SVG output that stays vector: operations Cairo's SVG surface cannot draw
 // with OVER (exclusive-or, lighten, darken) must not turn the page into one
 // image. Where what lies under is of one colour they stay shapes; elsewhere
-// a raster patch covers the operation's own area only. Each SVG renders
-// like the raster painting.
+// a raster patch covers the operation's own area only. Each SVG and PDF
+// renders like the raster painting.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
@@ -53,21 +54,28 @@ double meanDifference(const Pixels& a, const Pixels& b) {
 
 class SvgVectors : public VectorFiles {
  protected:
-  // The drawing's SVG text; its rsvg-convert rendering checked against the
-  // raster painting within the vector tests' tolerance.
+  // The drawing's SVG text. Its SVG rendered by rsvg-convert and its PDF
+  // by pdftoppm are checked against the raster painting within the vector
+  // tests' tolerances (pdftoppm smooths pattern tiles into grey).
   std::string svgOf(const Bytes& file) {
     const Drawing drawing = readTestDrawing(file);
     std::string error;
     EXPECT_TRUE(writeVector(drawing, VectorFormat::Svg, path("d.svg"), kWhite, {}, &error))
         << error;
+    EXPECT_TRUE(writeVector(drawing, VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
+        << error;
     EXPECT_TRUE(
         run("rsvg-convert --dpi-x 72 --dpi-y 72 -o " + path("svg.png") + " " + path("d.svg")));
+    EXPECT_TRUE(run("pdftoppm -png -r 72 -singlefile " + path("d.pdf") + " " + path("pdf")));
     const Pixels raster = paintTestDrawing(file);
-    const Pixels rendered = loadPng(path("svg.png"));
-    EXPECT_EQ(rendered.width, raster.width);
-    EXPECT_EQ(rendered.height, raster.height);
-    if (rendered.width == raster.width && rendered.height == raster.height) {
-      EXPECT_LT(meanDifference(rendered, raster), 6.0);
+    for (auto [name, tolerance] : {std::pair{"svg.png", 6.0}, {"pdf.png", 16.0}}) {
+      SCOPED_TRACE(name);
+      const Pixels rendered = loadPng(path(name));
+      EXPECT_EQ(rendered.width, raster.width);
+      EXPECT_EQ(rendered.height, raster.height);
+      if (rendered.width == raster.width && rendered.height == raster.height) {
+        EXPECT_LT(meanDifference(rendered, raster), tolerance);
+      }
     }
     return readText(path("d.svg"));
   }
