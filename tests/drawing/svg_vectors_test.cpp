@@ -44,14 +44,6 @@ int count(const std::string& text, const std::string& what) {
   return n;
 }
 
-double meanDifference(const Pixels& a, const Pixels& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) {
-    for (int c = 0; c < 3; ++c) sum += std::abs(a.rgb[i][c] - b.rgb[i][c]);
-  }
-  return sum / double(3 * a.rgb.size());
-}
-
 class SvgVectors : public VectorFiles {
  protected:
   // The drawing's SVG text. Its SVG rendered by rsvg-convert and its PDF
