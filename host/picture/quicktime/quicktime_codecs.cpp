@@ -6,6 +6,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/png_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/picture/quicktime/image_claims.h"
 
 namespace {
 
@@ -158,9 +159,14 @@ std::string codecName(uint32_t codec) {
   return "'" + codecText(codec) + "'";
 }
 
+int quickTimeReduction(const QuickTimeImage& image, int reduction) {
+  return image.codec == kJpeg ? jpegReduction(reduction) : 1;
+}
+
 std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
                                               std::vector<uint8_t> data, Rgb background,
-                                              std::string* error) {
+                                              std::string* error, int reduction) {
+  if (!claimFitsData(image, data, error)) return nullptr;
   if (image.codec == kRaw) return openRaw(image, std::move(data), error);
   if (image.codec == kWindowsBitmap) {
     const int d = image.depth;
@@ -183,7 +189,7 @@ std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
   std::unique_ptr<RowSource> inner;
   switch (image.codec) {
     case kJpeg:
-      inner = openJpegSource(stream, error);
+      inner = openJpegSource(stream, error, reduction);
       break;
     case kPng:
       inner = openPngSource(stream, background, error);

@@ -11,10 +11,17 @@
 
 // Decodes `data`, the image's compressed bytes: 'jpeg', 'png ' and 'tiff'
 // through their libraries, 'WRLE' (Windows bitmap pixels) through the BMP
-// reader, 'raw ' directly. Any other codec is refused by name.
+// reader, 'raw ' directly. Any other codec is refused by name, and an
+// image whose header claims more pixels than its data can hold is refused
+// as damaged before any buffer is made. A JPEG is decoded scaled down by
+// up to `reduction` (quickTimeReduction tells by how much).
 std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
                                               std::vector<uint8_t> data, Rgb background,
-                                              std::string* error);
+                                              std::string* error, int reduction = 1);
+
+// How many of the image's pixels, in each direction, one decoded pixel
+// stands for when it is opened with `reduction`.
+int quickTimeReduction(const QuickTimeImage& image, int reduction);
 
 // A name for the codec in messages and `pict info`: "JPEG", "PNG", "TIFF",
 // "BMP", "raw", or the four characters in quotes.

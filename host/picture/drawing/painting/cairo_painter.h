@@ -5,8 +5,15 @@
 #include <cairo.h>
 
 #include <functional>
+#include <string>
 
 #include "host/picture/drawing/drawing_model.h"
+#include "host/picture/drawing/painting/paint_budget.h"
+
+// Draws a QuickTime opcode's image in its place, charging the budget what
+// it can touch; false with a message when the image cannot be drawn.
+using QuickTimePainter =
+    std::function<bool(cairo_t*, const QuickTimeOperation&, PaintBudget&, std::string* error)>;
 
 struct PaintOptions {
   // At the picture's own resolution shapes are not smoothed, so that every
@@ -15,8 +22,13 @@ struct PaintOptions {
   // Where the 8 x 8 patterns start: pixel (x, y) of the space takes bit
   // 7 - ((x - h) mod 8) of row (y - v) mod 8.
   DrawPoint patternOrigin;
-  // Draws a QuickTime opcode's image in its place; none when empty.
-  std::function<void(cairo_t*, const QuickTimeOperation&)> quickTime;
+  // None when empty: QuickTime images are left undrawn.
+  QuickTimePainter quickTime;
 };
 
-void paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options);
+// Paints the operations in order, each charged to `budget` before it is
+// drawn. False with a message when one cannot be drawn ("damaged PICT
+// drawing (...)", "cannot draw the drawing (...)") or the budget runs out
+// ("too costly to draw (...)"); what was drawn before stays.
+bool paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options,
+                  PaintBudget& budget, std::string* error);

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/picture/drawing/painting/cairo_checks.h"
+
 namespace {
 
-void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
-             DrawColor background, const QuickTimePainter& quickTime) {
+bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
+             double scale, DrawColor background, const QuickTimePainter& quickTime,
+             std::string* error) {
   cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
                        background.blue / 255.0);
   cairo_paint(cr);
@@ -20,7 +23,17 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   options.exact = exact;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
-  paintDrawing(cr, drawing, options);
+  PaintBudget budget(drawing.pictureBytes, scale);
+  return paintDrawing(cr, drawing, options, budget, error);
+}
+
+// How many times the canvas's area is that of the canvas the picture asks
+// for by itself (its own resolution or its pixel maps').
+double scaleOver(const Drawing& drawing, const DrawingCanvas& canvas) {
+  DrawingCanvas own;
+  std::string unused;
+  if (!drawingCanvas(drawing, CanvasChoice{}, &own, &unused)) return 1;
+  return double(canvas.width) * canvas.height / (double(own.width) * own.height);
 }
 
 }  // namespace
@@ -37,8 +50,14 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact, background, quickTime);
+  const bool painted = contextDrawing(cr, error) &&
+                       paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact,
+                               scaleOver(drawing, canvas), background, quickTime, error);
   cairo_destroy(cr);
+  if (!painted) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   cairo_surface_flush(surface);
   return surface;
 }
@@ -54,13 +73,21 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   cairo_surface_t* surface = format == VectorFormat::Svg
                                  ? cairo_svg_surface_create(path.c_str(), width, height)
                                  : cairo_pdf_surface_create(path.c_str(), width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    *error =
+        "cannot write " + path + " (" + cairo_status_to_string(cairo_surface_status(surface)) + ")";
+    cairo_surface_destroy(surface);
+    return false;
+  }
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, width, height, false, background, quickTime);
-  cairo_show_page(cr);
+  const bool painted = contextDrawing(cr, error) &&
+                       paintOn(cr, drawing, width, height, false, 1, background, quickTime, error);
+  if (painted) cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (!painted) return false;
   if (status != CAIRO_STATUS_SUCCESS) {
     *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";
     return false;

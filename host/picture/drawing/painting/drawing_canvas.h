@@ -12,10 +12,9 @@
 #include "host/picture/drawing/drawing_model.h"
 #include "host/picture/drawing/painting/cairo_painter.h"
 
-using QuickTimePainter = std::function<void(cairo_t*, const QuickTimeOperation&)>;
-
 // Paints the drawing over `background` on an RGB24 image surface of the
-// canvas's size; null with a message when Cairo cannot make the surface.
+// canvas's size; null with a message when Cairo cannot make the surface,
+// an operation cannot be drawn or the drawing costs more than its budget.
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
                              std::string* error);

@@ -250,6 +250,7 @@ int64_t pictureStart(const uint8_t* bytes, size_t size) {
 bool readDrawing(const uint8_t* bytes, size_t size, const PixelLimits& limits, Drawing* drawing,
                  std::string* error) {
   *drawing = Drawing{};
+  drawing->pictureBytes = size;
   return OpcodeReader(bytes, size, limits, drawing).read(error);
 }
 

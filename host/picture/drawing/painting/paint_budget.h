@@ -1,0 +1,44 @@
+// What painting a drawing may cost. Every operation is charged, before it
+// is drawn, the pixels it can touch: the device area of its bounds inside
+// the clip and the canvas. A picture may paint a number of pixels for each
+// of its bytes; past that it is refused, so that a small file cannot keep
+// a host painting for minutes, in raster and vector output alike.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Pixels a picture may paint whatever its size: a few full canvases of an
+// ordinary page.
+inline constexpr int64_t kPaintAllowance = int64_t(64) << 20;
+// Pixels each byte of the picture adds.
+inline constexpr int64_t kPaintPixelsPerByte = int64_t(64) << 10;
+
+class PaintBudget {
+ public:
+  // The budget of a picture of `pictureBytes` bytes, painted `scale` times
+  // larger (in area) than its own resolution asks: a resolution chosen by
+  // the caller scales what each operation costs, and the budget with it.
+  PaintBudget(size_t pictureBytes, double scale);
+
+  // Charges `pixels`; false, and nothing charged, when they would pass the
+  // budget.
+  bool charge(double pixels);
+  // Charges the device pixels of a box in the user space of `cr` (left,
+  // top, right, bottom) inside its clip, which holds the canvas.
+  bool chargeBox(cairo_t* cr, double left, double top, double right, double bottom);
+  // Charges what the current path of `cr` can touch when filled.
+  bool chargePath(cairo_t* cr);
+  double spent() const { return spent_; }
+  double allowed() const { return allowed_; }
+  // "too costly to draw (...)": why the picture is refused.
+  std::string refusal() const;
+
+ private:
+  size_t pictureBytes_;
+  double allowed_;
+  double spent_ = 0;
+};
