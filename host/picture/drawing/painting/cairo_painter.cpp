@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/picture/drawing/painting/cairo_checks.h"
+#include "host/picture/drawing/painting/region_frame.h"
 #include "host/picture/drawing/painting/shape_paths.h"
 #include "host/picture/drawing/text/text_drawing.h"
 
@@ -192,24 +193,18 @@ class Painter {
     if (shape.kind == ShapeKind::Region && shape.verb == ShapeVerb::Frame) {
       if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return true;
       const Rect bounds = extentOf(*shape.region);
+      // Charged before the frame is worked out: at most the region's box.
       if (!budget_.chargeBox(cr_, bounds.left, bounds.top, bounds.right, bounds.bottom)) {
         return tooCostly();
       }
+      cairo_new_path(cr_);
+      for (const Rect& r : regionFrameRects(*shape.region, shape.pen)) {
+        cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
+      }
       bool puts;
       if (!setInk(shape.ink, &puts)) return false;
-      if (!puts) return true;
-      // The frame lies inside the region: its masks are made no larger
-      // than the region's bounds.
-      cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr_));
+      if (puts) cairo_fill(cr_);
       cairo_new_path(cr_);
-      cairo_rectangle(cr_, bounds.left, bounds.top, bounds.width(), bounds.height());
-      cairo_clip(cr_);
-      cairo_pattern_t* mask = regionFrameMask(cr_, *shape.region, shape.pen);
-      cairo_set_source(cr_, source);
-      cairo_pattern_destroy(source);
-      if (!patternMade(mask, error_)) return false;
-      cairo_mask(cr_, mask);
-      cairo_pattern_destroy(mask);
       return true;
     }
     if (shape.kind == ShapeKind::Arc && shape.verb == ShapeVerb::Frame &&

@@ -8,7 +8,7 @@
 
 // Adds the path of what the shape covers and returns the fill rule to fill
 // it with; false when it covers nothing (an empty rectangle, a pen of width
-// or height 0). Frames of regions are not paths: see regionFrameMask.
+// or height 0). Frames of regions are made by regionFrameRects.
 bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* rule);
 
 // The pen rectangle swept from one end of a line to the other.
@@ -19,7 +19,3 @@ void addRegionPath(cairo_t* cr, const DrawRegion& region);
 // The wedge of an arc, reaching past its oval: what an arc's frame is
 // clipped to.
 void addArcClip(cairo_t* cr, const ShapeOperation& shape);
-
-// The frame of a region as an alpha mask: the region less what stays of
-// it when it is moved by the pen's width and height each way.
-cairo_pattern_t* regionFrameMask(cairo_t* cr, const DrawRegion& region, DrawPoint pen);
