@@ -104,6 +104,9 @@ class Painter {
       : cr_(cr), options_(options), budget_(budget), error_(error) {}
 
   bool paint(const DrawOperation& operation) {
+    if (operation.clip != nullptr && !budget_.chargePathParts(operation.clip->rects.size())) {
+      return tooCostly();
+    }
     cairo_save(cr_);
     if (operation.clip != nullptr) {
       cairo_new_path(cr_);
@@ -194,7 +197,8 @@ class Painter {
       if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return true;
       const Rect bounds = extentOf(*shape.region);
       // Charged before the frame is worked out: at most the region's box.
-      if (!budget_.chargeBox(cr_, bounds.left, bounds.top, bounds.right, bounds.bottom)) {
+      if (!budget_.chargePathParts(shape.region->rects.size()) ||
+          !budget_.chargeBox(cr_, bounds.left, bounds.top, bounds.right, bounds.bottom)) {
         return tooCostly();
       }
       cairo_new_path(cr_);
@@ -213,6 +217,10 @@ class Painter {
       addArcClip(cr_, shape);
       cairo_clip(cr_);
     }
+    const size_t parts = shape.kind == ShapeKind::Region && shape.region != nullptr
+                             ? shape.region->rects.size()
+                             : shape.points.size();
+    if (!budget_.chargePathParts(parts)) return tooCostly();
     cairo_new_path(cr_);
     cairo_fill_rule_t rule;
     if (!addShapePath(cr_, shape, &rule)) return true;
@@ -250,6 +258,7 @@ class Painter {
       return true;
     }
     if (map.mask != nullptr) {
+      if (!budget_.chargePathParts(map.mask->rects.size())) return tooCostly();
       cairo_new_path(cr_);
       addRegionPath(cr_, *map.mask);
       cairo_clip(cr_);

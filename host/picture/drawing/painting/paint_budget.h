@@ -13,9 +13,15 @@
 
 // Pixels a picture may paint whatever its size: a few full canvases of an
 // ordinary page.
-inline constexpr int64_t kPaintAllowance = int64_t(64) << 20;
+inline constexpr int64_t kPaintAllowance = int64_t(16) << 20;
 // Pixels each byte of the picture adds.
-inline constexpr int64_t kPaintPixelsPerByte = int64_t(64) << 10;
+inline constexpr int64_t kPaintPixelsPerByte = int64_t(16) << 10;
+
+// What each rectangle of a clip or a region, and each side of a polygon,
+// costs beyond the pixels it covers: Cairo makes and keeps a path of them
+// for every operation, so a large clip over many small operations costs
+// what its rectangles do.
+inline constexpr int64_t kPaintPixelsPerPathPart = 256;
 
 class PaintBudget {
  public:
@@ -32,6 +38,8 @@ class PaintBudget {
   bool chargeBox(cairo_t* cr, double left, double top, double right, double bottom);
   // Charges what the current path of `cr` can touch when filled.
   bool chargePath(cairo_t* cr);
+  // Charges a path of `parts` rectangles or sides.
+  bool chargePathParts(size_t parts) { return charge(double(parts) * kPaintPixelsPerPathPart); }
   double spent() const { return spent_; }
   double allowed() const { return allowed_; }
   // "too costly to draw (...)": why the picture is refused.
