@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "host/codecs/jpeg_codec.h"
 #include "host/picture/picture.h"
+#include "tests/support/hostile_images.h"
 #include "tests/support/picture_files.h"
 
 namespace {
@@ -41,40 +41,6 @@ class HostilePictures : public PictureFileTest {
                : error;
   }
 };
-
-// A JPEG of `side` x `side` pixels of one colour.
-Bytes jpegOf(int side, Rgb color) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* stream = open_memstream(&buffer, &size);
-  std::unique_ptr<RowSink> sink = makeJpegSink(stream, 90);
-  RasterInfo info;
-  info.width = side;
-  info.height = side;
-  std::string error;
-  std::vector<uint8_t> row;
-  for (int x = 0; x < side; ++x) row.insert(row.end(), color.begin(), color.end());
-  EXPECT_TRUE(sink->begin(info, &error)) << error;
-  for (int y = 0; y < side; ++y) EXPECT_TRUE(sink->writeRow(row.data(), &error)) << error;
-  EXPECT_TRUE(sink->finish(&error)) << error;
-  sink.reset();
-  std::fclose(stream);
-  Bytes jpeg(buffer, buffer + size);
-  std::free(buffer);
-  return jpeg;
-}
-
-// The JPEG with its frame header claiming `side` x `side` pixels.
-Bytes claimingSize(Bytes jpeg, uint16_t side) {
-  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = uint8_t(side >> 8), jpeg[i + 6] = uint8_t(side);
-      jpeg[i + 7] = uint8_t(side >> 8), jpeg[i + 8] = uint8_t(side);
-      break;
-    }
-  }
-  return jpeg;
-}
 
 struct HostileCase {
   std::string name;
