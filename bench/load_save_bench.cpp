@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "base/row_geometry.h"
 #include "bench/bench_pictures.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/test_kernel.h"
 
 namespace {
@@ -44,7 +44,9 @@ struct SaveSide {
   std::vector<uint8_t> rowBuffer;
 };
 
-SaveSide& saveSide(BitmapDescriptor* bitmap) { return *reinterpret_cast<SaveSide*>(bitmap); }
+SaveSide& saveSide(BitmapDescriptor* bitmap) {
+  return *reinterpret_cast<SaveSide*>(bitmap);
+}
 
 int32_t FLT_CALLER_CLEANS prepare(BitmapDescriptor* bitmap, BitmapDescriptor** source, int32_t,
                                   uint32_t*, uint8_t** rowBuffer, int32_t, uint32_t, uint32_t,

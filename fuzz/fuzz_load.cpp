@@ -4,8 +4,8 @@
 // host has initialised the bitmap. Every invariant that breaks aborts.
 #include <cstring>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "fuzz/fuzz_invariant.h"
 #include "tests/support/test_kernel.h"
 

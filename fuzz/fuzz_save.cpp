@@ -3,8 +3,8 @@
 // code. Every invariant that breaks aborts.
 #include <cstring>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "fuzz/fuzz_invariant.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"

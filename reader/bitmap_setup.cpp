@@ -1,7 +1,8 @@
 #include "reader/bitmap_setup.h"
 
-#include "filter/kernel_services.h"
-#include "filter/result_codes.h"
+#include "base/kernel_services.h"
+#include "base/pixel_order.h"
+#include "base/result_codes.h"
 
 void setUpBitmap(BitmapDescriptor& bitmap, const FileInfo& info, const ColorList& colors,
                  int32_t entryBitsPerPixel) {
@@ -34,6 +35,8 @@ void setUpBitmap(BitmapDescriptor& bitmap, const FileInfo& info, const ColorList
   header.biClrImportant = 0;
 
   bitmap.rowOrder = 0;
-  bitmap.colorOrder = info.bitsPerPixel > 8 ? 1 : 0;
+  // 1: blue, green, red (at 32 bits, planes); 0 for red-first 24-bit rows.
+  const bool redFirst = info.bitsPerPixel == 24 && pixelOrderOf(bitmap) == PixelOrder::RedFirst;
+  bitmap.colorOrder = info.bitsPerPixel > 8 && !redFirst ? 1 : 0;
   bitmap.formatId = PICT_FORMAT_ID;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 #include "reader/pixel_map.h"
 
 // Sets the host bitmap up for the picture: geometry through the kernel

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/plane_shuffle.h"
-#include "filter/result_codes.h"
+#include "base/plane_shuffle.h"
+#include "base/result_codes.h"
 #include "reader/opcode_scanner.h"
 #include "reader/pixel_map.h"
 #include "reader/record_geometry.h"
@@ -25,7 +25,8 @@ CanvasDecoder::CanvasDecoder(const LoadRequest& request, OpcodeStream& stream, L
       blocks_(blocks),
       canvas_(canvas),
       reader_(stream.handle, blocks.data(LoadBlock::Read)),
-      shuffles_(canvas.depth == 24 && planeShufflesAvailable()) {}
+      shuffles_(canvas.depth == 24 && planeShufflesAvailable()),
+      order_(pixelOrderOf(*request.bitmap)) {}
 
 int32_t CanvasDecoder::run(const PixelRecord& first, const RecordLayout& firstLayout) {
   reader_.fill(request_.readBufferSize);
@@ -110,11 +111,11 @@ int32_t CanvasDecoder::streamRows(const PixelRecord& record, const RecordLayout&
     const uint8_t* delivered = row;
     if (canvas_.depth == 24 && asStored) {
       // Stored as a red, a green and a blue plane; the host gets blue,
-      // green, red for each pixel.
-      interleavePlanes(row, canvas_.width, packed, shuffles_);
+      // green, red for each pixel, or red, green, blue.
+      interleavePlanes(row, canvas_.width, packed, shuffles_, order_);
       delivered = packed;
     } else if (!asStored) {
-      placeRow(row, columns, canvas_.depth, canvas_.width, packed, shuffles_);
+      placeRow(row, columns, canvas_.depth, canvas_.width, packed, shuffles_, order_);
       delivered = packed;
     }
     const int32_t accepted = deliver(delivered);
@@ -136,7 +137,7 @@ int32_t CanvasDecoder::paintRows(const PixelRecord& record, const RecordLayout& 
   auto paint = [&](int64_t target) {
     if (target >= delivered_ && target < bottom) {
       placeRow(row, columns, canvas_.depth, canvas_.width,
-               band + (target - delivered_) * canvas_.rowBytes, shuffles_);
+               band + (target - delivered_) * canvas_.rowBytes, shuffles_, order_);
     }
   };
 
@@ -169,7 +170,7 @@ int32_t CanvasDecoder::paintRows(const PixelRecord& record, const RecordLayout& 
           std::memcpy(canvasRow + span.offset, first + span.offset, size_t(span.length));
         }
       } else {
-        placeRow(row, columns, canvas_.depth, canvas_.width, canvasRow, shuffles_);
+        placeRow(row, columns, canvas_.depth, canvas_.width, canvasRow, shuffles_, order_);
         first = canvasRow;
       }
     }

@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
+#include "base/pixel_order.h"
 #include "reader/canvas_geometry.h"
 #include "reader/load_blocks.h"
 #include "reader/opcode_stream.h"
@@ -66,6 +67,7 @@ class CanvasDecoder {
   Canvas canvas_;
   RowReader reader_;
   bool shuffles_;
+  PixelOrder order_;
   int32_t delivered_ = 0;
   int64_t heldRows_ = 0;  // band rows held, canvas rows from delivered_ on
 };

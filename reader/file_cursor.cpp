@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 bool readExact(int32_t handle, uint8_t* buffer, int32_t count) {
   return kernelRead(handle, buffer, count) == count;

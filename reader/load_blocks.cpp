@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 namespace {
 

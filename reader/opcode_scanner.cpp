@@ -1,7 +1,7 @@
 #include "reader/opcode_scanner.h"
 
-#include "filter/big_endian.h"
-#include "filter/result_codes.h"
+#include "base/big_endian.h"
+#include "base/result_codes.h"
 #include "reader/opcode_table.h"
 #include "reader/pixel_pattern.h"
 

@@ -1,7 +1,7 @@
 #include "reader/opcode_stream.h"
 
-#include "filter/big_endian.h"
-#include "filter/kernel_services.h"
+#include "base/big_endian.h"
+#include "base/kernel_services.h"
 #include "reader/file_cursor.h"
 
 bool OpcodeStream::read(uint8_t* bytes, int32_t count) {

@@ -1,7 +1,7 @@
 #include "reader/picture_header.h"
 
-#include "filter/big_endian.h"
-#include "filter/kernel_services.h"
+#include "base/big_endian.h"
+#include "base/kernel_services.h"
 #include "reader/file_cursor.h"
 
 HeaderRecognition recognizeHeader(int32_t handle) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filter/result_codes.h"
+#include "base/result_codes.h"
 #include "reader/canvas_geometry.h"
 #include "reader/opcode_scanner.h"
 #include "reader/picture_header.h"

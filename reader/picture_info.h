@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 // Recognises the header on the host's open file, scans to the first pixel
 // map and fills `request.fileInfo`. Nothing is written unless the result is

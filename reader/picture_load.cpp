@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/kernel_services.h"
-#include "filter/result_codes.h"
-#include "filter/row_geometry.h"
+#include "base/kernel_services.h"
+#include "base/result_codes.h"
+#include "base/row_geometry.h"
 #include "reader/bitmap_setup.h"
 #include "reader/canvas_decoder.h"
 #include "reader/load_blocks.h"

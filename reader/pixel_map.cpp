@@ -1,7 +1,7 @@
 #include "reader/pixel_map.h"
 
-#include "filter/big_endian.h"
-#include "filter/result_codes.h"
+#include "base/big_endian.h"
+#include "base/result_codes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 #include "reader/opcode_stream.h"
 #include "reader/pixel_record.h"
 

@@ -1,7 +1,7 @@
 #include "reader/pixel_pattern.h"
 
-#include "filter/big_endian.h"
-#include "filter/row_geometry.h"
+#include "base/big_endian.h"
+#include "base/row_geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "filter/big_endian.h"
+#include "base/big_endian.h"
 
 // A QuickDraw rectangle; the file holds signed 16-bit values, kept wider
 // here so that sizes and offsets cannot overflow.

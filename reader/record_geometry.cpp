@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 
 int64_t recordRowBytes(const PixelRecord& record, int32_t depth) {
   const int64_t width = record.bounds.width();

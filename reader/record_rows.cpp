@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 #include "reader/packbits_decoder.h"
 
 namespace {

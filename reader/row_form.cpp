@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "filter/big_endian.h"
-#include "filter/kernel_services.h"
-#include "filter/row_geometry.h"
+#include "base/big_endian.h"
+#include "base/kernel_services.h"
+#include "base/row_geometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/plane_shuffle.h"
+#include "base/plane_shuffle.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ namespace {
 // An unscaled span at 8, 24 or 32 bits: the columns whose source pixels lie
 // inside the bounds move as blocks.
 bool placeUnscaledRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
-                      int32_t canvasWidth, uint8_t* canvasRow, bool shuffles) {
+                      int32_t canvasWidth, uint8_t* canvasRow, bool shuffles, PixelOrder order) {
   if (placement.span.sourceSize != placement.span.destinationSize || depth < 8) return false;
   const int64_t width = placement.boundsWidth;
   // Source column of canvas column x: x + shift.
@@ -58,7 +58,7 @@ bool placeUnscaledRow(const uint8_t* recordRow, const RowPlacement& placement, i
       return true;
     case 24:
       interleavePlaneSpans(source, source + width, source + 2 * width, count, canvasRow + 3 * first,
-                           shuffles);
+                           shuffles, order);
       return true;
     case 32:
       for (int64_t plane = 0; plane < 4; ++plane) {
@@ -73,8 +73,13 @@ bool placeUnscaledRow(const uint8_t* recordRow, const RowPlacement& placement, i
 }  // namespace
 
 void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
-              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles) {
-  if (placeUnscaledRow(recordRow, placement, depth, canvasWidth, canvasRow, shuffles)) return;
+              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles, PixelOrder order) {
+  if (placeUnscaledRow(recordRow, placement, depth, canvasWidth, canvasRow, shuffles, order)) {
+    return;
+  }
+  // The plane each pixel's first byte comes from, and its third.
+  const int64_t firstPlane = order == PixelOrder::RedFirst ? 0 : 2;
+  const int64_t thirdPlane = 2 - firstPlane;
   const int64_t width = placement.boundsWidth;
   const int64_t planes = depth == 32 ? 4 : 3;
   for (int64_t x = placement.firstColumn; x < placement.endColumn; ++x) {
@@ -85,10 +90,11 @@ void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t d
         canvasRow[x] = recordRow[source];
         break;
       case 24:
-        // Planes red, green, blue; the host gets blue, green, red.
-        canvasRow[3 * x] = recordRow[2 * width + source];
+        // Planes red, green, blue; the host gets blue, green, red, or red,
+        // green, blue.
+        canvasRow[3 * x] = recordRow[firstPlane * width + source];
         canvasRow[3 * x + 1] = recordRow[width + source];
-        canvasRow[3 * x + 2] = recordRow[source];
+        canvasRow[3 * x + 2] = recordRow[thirdPlane * width + source];
         break;
       case 32:
         for (int64_t plane = 0; plane < planes; ++plane) {

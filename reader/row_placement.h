@@ -3,12 +3,14 @@
 // A record's row is as its own bounds give it: at 1, 4 and 8 bits packed
 // pixels of the bounds' width, at 24 and 32 bits one plane of bounds-width
 // bytes per component. A canvas row is what the host receives: packed
-// pixels, blue-green-red triples at 24 bits, and at 32 bits four planes of
+// pixels, blue-green-red triples at 24 bits (red-green-blue where the host
+// asks for that order), and at 32 bits four planes of
 // canvas width in file order.
 #pragma once
 
 #include <cstdint>
 
+#include "base/pixel_order.h"
 #include "reader/canvas_geometry.h"
 #include "reader/pixel_record.h"
 
@@ -42,9 +44,10 @@ RowPlacement horizontalPlacement(const PixelRecord& record, const CanvasRect& pl
 
 // Paints the placement's columns of `canvasRow` from `recordRow`. Source
 // pixels outside the bounds leave the canvas as it is. `shuffles`: the
-// processor's byte shuffles may be used for 24-bit rows.
+// processor's byte shuffles may be used for 24-bit rows; `order`: the
+// host's byte order of a 24-bit pixel.
 void placeRow(const uint8_t* recordRow, const RowPlacement& placement, int32_t depth,
-              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles);
+              int32_t canvasWidth, uint8_t* canvasRow, bool shuffles, PixelOrder order);
 
 // The bytes of a canvas row that placeRow writes for a placement, as at
 // most four spans (one a plane at 32 bits); `copyable` only at whole-byte

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 void RowReader::fill(int32_t readBufferSize) {
   load(readBufferSize);

@@ -16,8 +16,16 @@ namespace {
 
 using Loaded = HostLoad;
 
-Loaded load(const Bytes& file, int32_t readBufferSize = 4096) {
-  return loadAsHost(file, readBufferSize);
+Loaded load(const Bytes& file, int32_t readBufferSize = 4096, uint32_t bitmapFlags = 0) {
+  return loadAsHost(file, readBufferSize, bitmapFlags);
+}
+
+// 24-bit rows with each pixel's first and third bytes exchanged.
+std::vector<Bytes> redFirst(std::vector<Bytes> rows) {
+  for (Bytes& row : rows) {
+    for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+  }
+  return rows;
 }
 
 Bytes picture(TestRect frame, const std::vector<TestMap>& maps) {
@@ -51,6 +59,13 @@ void expectCanvas(const Bytes& file, TestRect space, int depth, const std::vecto
     const int width = loaded.fileInfo.width;
     EXPECT_EQ(withoutPadBits(loaded.rows, depth, width), withoutPadBits(expected, depth, width))
         << what << ", read buffer " << readBufferSize;
+    if (depth == 24) {
+      // A host that asks for red, green, blue gets the same pixels so.
+      const Loaded rgb = load(file, readBufferSize, BITMAP_RGB_ORDER);
+      ASSERT_EQ(rgb.result, FLT_OK) << what;
+      EXPECT_EQ(rgb.bitmap.colorOrder, 0) << what;
+      EXPECT_EQ(rgb.rows, redFirst(expected)) << what << ", red first";
+    }
   }
 }
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <map>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/image_files.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/quickdraw_painter.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "filter/result_codes.h"
+#include "base/result_codes.h"
 #include "reader/opcode_stream.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/test_kernel.h"

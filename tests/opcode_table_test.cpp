@@ -4,7 +4,7 @@
 // scanner's range table.
 #include <gtest/gtest.h>
 
-#include "filter/result_codes.h"
+#include "base/result_codes.h"
 #include "reader/opcode_scanner.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/test_kernel.h"

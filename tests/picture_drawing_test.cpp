@@ -53,9 +53,11 @@ TEST_F(PictureDrawings, SixteenBitMapsTheModuleRefusesAreDrawn) {
   ASSERT_TRUE(picture.open(write("sixteen.pict", d.build()), &error)) << error;
   PictureDescription description;
   ASSERT_TRUE(picture.describe(&description, &error)) << error;
-  EXPECT_EQ(description.kind, PictureKind::Drawing);
-  EXPECT_EQ(drawingSummaryText(description),
-            "drawing of 0 operations and 1 pixel map (16 bits per pixel)");
+  // Drawn, but described as the picture of pixels it is.
+  EXPECT_TRUE(picture.isDrawing());
+  EXPECT_EQ(description.kind, PictureKind::Pixels);
+  EXPECT_EQ(description.bitsPerPixel, 16);
+  EXPECT_EQ(description.width, 2);
   std::unique_ptr<RowSource> rows = picture.openRows({255, 255, 255}, &error);
   ASSERT_NE(rows, nullptr) << error;
   uint8_t row[6];

@@ -1,6 +1,6 @@
 // Pixels to planes and back, by every path the processor allows, against
 // the plain definition, for widths on both sides of each block size.
-#include "filter/plane_shuffle.h"
+#include "base/plane_shuffle.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 namespace {
 

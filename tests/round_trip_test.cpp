@@ -1,8 +1,8 @@
 // Pictures saved by the module load back to the same pixels and colours.
 #include <gtest/gtest.h>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/quickdraw_painter.h"
 #include "tests/support/test_hosts.h"
@@ -42,10 +42,13 @@ struct Trip {
   Bytes file;
 };
 
-Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors) {
+// Saves `rows` and loads them back, both host bitmaps with `bitmapFlags`.
+Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors,
+               uint32_t bitmapFlags = 0) {
   Trip trip;
   TestKernel kernel;
   SaveHost saver(kernel);
+  saver.bitmap.flags = bitmapFlags;
   saver.picture(width, int(rows.size()), colors, rows);
   for (int i = 0; i < colors; ++i) {
     RgbQuad& color = saver.source.colorTable[i];
@@ -58,6 +61,7 @@ Trip roundTrip(int depth, int width, const std::vector<Bytes>& rows, int colors)
   trip.file = kernel.file("pict");
   LoadHost loader(kernel);
   loader.bitmap.bitsPerPixel = depth;
+  loader.bitmap.flags = bitmapFlags;
   trip.loaded = loader.load("pict", 4096);
   trip.rows = loader.rows;
   trip.bitmap = loader.bitmap;
@@ -113,6 +117,27 @@ TEST(RoundTrip, LargeWidthsAndFewColours) {
     ASSERT_EQ(trip.loaded, FLT_OK) << c.width;
     EXPECT_EQ(trip.rows, rows) << c.width;
     expectPackedRowsWithinBound(trip.file);
+  }
+}
+
+// A host whose pixels are red, green, blue saves the same file as one whose
+// pixels are blue, green, red, and loads its own order back: one map and
+// maps side by side (8191 pixels), the shuffled and the one-by-one columns.
+TEST(RoundTrip, RedFirstPixelsSaveTheSameFile) {
+  for (int width : {1, 2, 15, 16, 17, 33, 300, 8191}) {
+    const auto rows = rowsFor(size_t(3 * width), 5, uint32_t(width));
+    std::vector<Bytes> swapped = rows;
+    for (Bytes& row : swapped) {
+      for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+    }
+    const Trip blueFirst = roundTrip(24, width, rows, 0);
+    const Trip redFirst = roundTrip(24, width, swapped, 0, BITMAP_RGB_ORDER);
+    ASSERT_EQ(redFirst.saved, FLT_OK) << width;
+    ASSERT_EQ(redFirst.loaded, FLT_OK) << width;
+    EXPECT_EQ(redFirst.file, blueFirst.file) << width;
+    EXPECT_EQ(redFirst.rows, swapped) << width;
+    EXPECT_EQ(redFirst.bitmap.colorOrder, 0) << width;
+    EXPECT_EQ(blueFirst.bitmap.colorOrder, 1) << width;
   }
 }
 

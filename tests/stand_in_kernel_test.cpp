@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/test_hosts.h"
 #include "tests/support/test_kernel.h"

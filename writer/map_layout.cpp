@@ -1,6 +1,6 @@
 #include "writer/map_layout.h"
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 
 namespace {
 

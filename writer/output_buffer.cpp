@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 bool OutputBuffer::writeBlock(int32_t count) {
   if (failed_) return false;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 // Where a pixel map lies in the picture: its bounds, srcRect and dstRect
 // alike. Right may lie past the frame (padding columns) and a map may cover

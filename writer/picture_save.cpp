@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "filter/kernel_services.h"
-#include "filter/plane_shuffle.h"
-#include "filter/result_codes.h"
-#include "filter/row_geometry.h"
+#include "base/kernel_services.h"
+#include "base/plane_shuffle.h"
+#include "base/result_codes.h"
+#include "base/row_geometry.h"
 #include "writer/map_layout.h"
 #include "writer/output_buffer.h"
 #include "writer/packbits_encoder.h"
@@ -57,7 +57,7 @@ constexpr int64_t kBandBudget = 256 * 1024;
 
 // The parts of the save's work buffer, one allocation.
 struct WorkAreas {
-  uint8_t* fetched;  // 24 bits: a row as fetchRows delivers it (blue, green, red)
+  uint8_t* fetched;  // 24 bits: a row as fetchRows delivers it (pixels of three bytes)
   uint8_t* mapRow;   // a map's row with its padding, or its strip of the row
   uint8_t* record;   // a row record: byte count and packed bytes
   uint8_t* header;   // a further map record's opcode to mode
@@ -174,7 +174,8 @@ class RowWriter {
         shape_(shape),
         areas_(areas),
         output_(output),
-        shuffles_(request.bitsPerPixel == 24 && planeShufflesAvailable()) {}
+        shuffles_(request.bitsPerPixel == 24 && planeShufflesAvailable()),
+        order_(pixelOrderOf(*request.bitmap)) {}
 
   // The rows in bands, each band's maps side by side (a single map holds
   // every row), then OpEndPic and what is left. Returns the save's result:
@@ -221,8 +222,9 @@ class RowWriter {
 
  private:
   // Fetches picture row y into `target`, at 24 bits as three planes red,
-  // green, blue (the host delivers blue, green, red for each pixel). The
-  // split is done before the result is looked at.
+  // green, blue (the host delivers blue, green, red for each pixel, or red,
+  // green, blue when its bitmap asks for that order). The split is done
+  // before the result is looked at.
   int32_t fetch(int32_t y, uint8_t* target) {
     const BitmapDescriptor& host = *request_.bitmap;
     const int32_t index = host.rowOrder == ROW_ORDER_BOTTOM_UP ? host.height - 1 - y : y;
@@ -230,7 +232,7 @@ class RowWriter {
     const int32_t result =
         request_.fetchRows(request_.bitmap, source_.bitmap, direct ? areas_.fetched : target, index,
                            1, request_.flags, request_.userData1, request_.userData2);
-    if (direct) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_);
+    if (direct) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_, order_);
     return result;
   }
 
@@ -247,6 +249,7 @@ class RowWriter {
   const WorkAreas& areas_;
   OutputBuffer& output_;
   bool shuffles_;
+  PixelOrder order_;
 };
 
 int32_t writePicture(SaveRequest& request, Source& source, int32_t prepared) {

@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 int32_t savePicture(SaveRequest& request);

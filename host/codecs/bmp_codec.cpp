@@ -57,6 +57,8 @@ class BmpSource : public RowSource {
       height = int32_t(le32(head + 22));
       bits_ = le16(head + 28);
       compression_ = le32(head + 30);
+      // Pixels a metre across and down; 0 when the writer stated none.
+      info_.resolution = resolutionFromPerMetre(int32_t(le32(head + 38)), int32_t(le32(head + 42)));
     }
     topDown_ = height < 0;
     info_.height = int(topDown_ ? -height : height);

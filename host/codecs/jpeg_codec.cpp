@@ -61,6 +61,13 @@ class JpegSource : public RowSource {
     jpeg_start_decompress(&jpeg_);
     info_.width = int(jpeg_.output_width);
     info_.height = int(jpeg_.output_height);
+    // The JFIF density: unit 1 dots an inch, 2 dots a centimetre, 0 only
+    // the pixels' aspect ratio.
+    if (jpeg_.saw_JFIF_marker && jpeg_.density_unit == 1) {
+      info_.resolution = {jpeg_.X_density, jpeg_.Y_density};
+    } else if (jpeg_.saw_JFIF_marker && jpeg_.density_unit == 2) {
+      info_.resolution = resolutionFromPerCentimetre(jpeg_.X_density, jpeg_.Y_density);
+    }
     scanline_.resize(size_t(jpeg_.output_width) * size_t(jpeg_.output_components));
     return true;
   }
@@ -128,6 +135,11 @@ class JpegSink : public RowSink {
     jpeg_.in_color_space = gray_ ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&jpeg_);
     jpeg_set_quality(&jpeg_, quality_, TRUE);
+    if (info.resolution.stated()) {
+      jpeg_.density_unit = 1;  // dots an inch
+      jpeg_.X_density = UINT16(std::min(info.resolution.horizontal, 65535));
+      jpeg_.Y_density = UINT16(std::min(info.resolution.vertical, 65535));
+    }
     // At high qualities colour is kept at full resolution, as other
     // converters do: halving it costs more than the quality asked for.
     if (!gray_ && quality_ >= 90) {

@@ -55,6 +55,12 @@ class PngSource : public RowSource {
     const int bitDepth = png_get_bit_depth(png_, pngInfo_);
     info_.width = int(png_get_image_width(png_, pngInfo_));
     info_.height = int(png_get_image_height(png_, pngInfo_));
+    png_uint_32 perMetreX = 0, perMetreY = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+    if (png_get_pHYs(png_, pngInfo_, &perMetreX, &perMetreY, &unit) != 0 &&
+        unit == PNG_RESOLUTION_METER) {
+      info_.resolution = resolutionFromPerMetre(perMetreX, perMetreY);
+    }
     png_set_strip_16(png_);
     png_set_packing(png_);  // 1, 2 and 4-bit samples to a byte each
     // Alpha is composited over the background: per pixel for grey and

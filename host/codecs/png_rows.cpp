@@ -1,39 +1,49 @@
 #include "host/codecs/png_rows.h"
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "host/codecs/png_unfilter.h"
 
 namespace {
 
-// Rows are inflated in bands of about this many bytes.
+// Rows are inflated in bands of about this many bytes, at most this many
+// bands ahead of the caller.
 constexpr size_t kBandBytes = size_t(256) << 10;
+constexpr int kBands = 4;
 constexpr size_t kInputBytes = size_t(64) << 10;
 
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-uint32_t idatCrc() {
-  return uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+// Chunk CRCs by ISA-L's CRC-32. They cover every byte of the image data,
+// the zlib stream's Adler-32 at its end included, so the inflater does not
+// compute the Adler-32 of the rows again: each byte is checked once.
+uint32_t crc(uint32_t running, const uint8_t* bytes, size_t length) {
+  return crc32_gzip_refl(running, bytes, length);
 }
 
-// The predictor of the Paeth filter: of left, above and upper left, the one
-// nearest to left + above - upper left.
-inline int paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c);
-  const int pb = std::abs(a - c);
-  const int pc = std::abs(a + b - 2 * c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+uint32_t idatCrc() {
+  return crc(0, reinterpret_cast<const uint8_t*>("IDAT"), 4);
 }
 
 }  // namespace
 
 PngRows::PngRows() = default;
-PngRows::~PngRows() = default;
+
+PngRows::~PngRows() {
+  if (!inflating_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  inflating_.join();
+}
 
 bool PngRows::available() {
   return true;
@@ -45,12 +55,11 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
   stride_ = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
   pixelBytes_ = std::max<size_t>(1, size_t(bitsPerPixel) / 8);
   rowsPerBand_ = int(std::clamp<size_t>(kBandBytes / (stride_ + 1), 1, size_t(height)));
-  band_.resize((stride_ + 1) * size_t(rowsPerBand_));
-  above_.assign(stride_, 0);
+  above_.assign(stride_ + 1, 0);  // the unfilter reads a byte past the row
   input_.resize(kInputBytes);
   inflater_ = std::make_unique<inflate_state>();
   isal_inflate_init(inflater_.get());
-  inflater_->crc_flag = ISAL_ZLIB;
+  inflater_->crc_flag = ISAL_DEFLATE;  // the zlib header is read here, the Adler-32 passed over
   // Chunks before the first IDAT are passed over (libpng has read them).
   int64_t at = 8;
   for (;;) {
@@ -67,7 +76,7 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
     if (std::memcmp(head + 4, "IDAT", 4) == 0) {
       chunkLeft_ = length;
       chunkCrc_ = idatCrc();
-      return true;
+      break;
     }
     if (std::memcmp(head + 4, "IEND", 4) == 0) {
       *reason = "Not enough image data";
@@ -75,113 +84,171 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
     }
     at += 12 + int64_t(length);
   }
+  const int bands = std::min(kBands, (height + rowsPerBand_ - 1) / rowsPerBand_);
+  for (int i = 0; i < bands; ++i) {
+    free_.push_back(std::make_unique<Band>());
+    // A byte past the last row, which the unfilter reads.
+    free_.back()->bytes.resize((stride_ + 1) * size_t(rowsPerBand_) + 1);
+  }
+  inflating_ = std::thread([this] { inflateAll(); });
+  return true;
 }
 
-// The end of an IDAT chunk: its CRC checked, then the next chunk's header,
-// which must be another IDAT for the data to go on.
+// The inflating thread: every band in turn into a free buffer, until the
+// rows are all inflated, the data fails, or the reader is destroyed.
+void PngRows::inflateAll() {
+  for (int done = 0; done < height_;) {
+    std::unique_ptr<Band> band;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !free_.empty() || stopping_; });
+      if (stopping_) return;
+      band = std::move(free_.back());
+      free_.pop_back();
+    }
+    const int rows = std::min(rowsPerBand_, height_ - done);
+    const bool ok = inflateBand(*band, rows);
+    done += rows;
+    {
+      std::lock_guard lock(mutex_);
+      filled_.push_back(std::move(band));
+    }
+    changed_.notify_all();
+    if (!ok) return;
+  }
+}
+
+// The end of an IDAT chunk: its CRC checked, then the next chunk's header.
+// Another IDAT carries the data on; any other chunk (or the file's end)
+// means the image data has ended.
 bool PngRows::nextChunk(std::string* reason) {
-  uint8_t bytes[12];
-  if (std::fread(bytes, 1, 12, file_) != 12) {
+  uint8_t crcBytes[4];
+  if (std::fread(crcBytes, 1, 4, file_) != 4) {
     *reason = "Read Error";
     return false;
   }
-  if (be32(bytes) != chunkCrc_) {
+  if (be32(crcBytes) != chunkCrc_) {
     *reason = "IDAT: CRC error";
     return false;
   }
-  if (std::memcmp(bytes + 8, "IDAT", 4) != 0) {
-    *reason = "Not enough image data";
-    return false;
+  uint8_t head[8];
+  if (std::fread(head, 1, 8, file_) != 8 || std::memcmp(head + 4, "IDAT", 4) != 0) {
+    dataEnded_ = true;
+    return true;
   }
-  chunkLeft_ = be32(bytes + 4);
+  chunkLeft_ = be32(head);
   chunkCrc_ = idatCrc();
   return true;
 }
 
+// Hands the inflater the next bytes of image data, across as many IDAT
+// chunks (empty ones too) as it takes; none once the data has ended.
 bool PngRows::moreInput(std::string* reason) {
-  while (chunkLeft_ == 0) {
+  while (chunkLeft_ == 0 && !dataEnded_) {
     if (!nextChunk(reason)) return false;
   }
+  if (dataEnded_) return true;
   const size_t want = std::min<size_t>(chunkLeft_, input_.size());
   if (std::fread(input_.data(), 1, want, file_) != want) {
     *reason = "Read Error";
     return false;
   }
   chunkLeft_ -= uint32_t(want);
-  chunkCrc_ = uint32_t(crc32(chunkCrc_, input_.data(), uInt(want)));
+  chunkCrc_ = crc(chunkCrc_, input_.data(), want);
   inflater_->next_in = input_.data();
   inflater_->avail_in = uint32_t(want);
-  return true;
+  return zlibHeader(reason);
 }
 
-bool PngRows::inflateBand(std::string* reason) {
-  const int rows = std::min(rowsPerBand_, height_ - done_);
+// The zlib stream's two header bytes, which may lie in different chunks,
+// taken from the input before the deflate data: deflate with a window of
+// at most 32 KiB, no preset dictionary, and the check bits right.
+bool PngRows::zlibHeader(std::string* reason) {
   inflate_state& state = *inflater_;
-  state.next_out = band_.data();
-  state.avail_out = uint32_t((stride_ + 1) * size_t(rows));
-  while (state.avail_out > 0) {
-    if (state.block_state == ISAL_BLOCK_FINISH) {
-      *reason = "Not enough image data";
-      return false;
-    }
-    if (state.avail_in == 0 && !moreInput(reason)) return false;
-    const int result = isal_inflate(&state);
-    if (result < 0) {
-      *reason = result == ISAL_INCORRECT_CHECKSUM ? "incorrect data check"
-                                                  : "invalid data in the image's zlib stream";
-      return false;
-    }
+  while (headerBytes_ < 2 && state.avail_in > 0) {
+    header_[headerBytes_++] = *state.next_in++;
+    --state.avail_in;
   }
-  unfilterBand(rows);
-  if (badFilter_) {
-    *reason = "bad adaptive filter value";
+  if (headerBytes_ < 2 || headerChecked_) return true;
+  headerChecked_ = true;
+  const unsigned method = header_[0] & 0x0F, window = header_[0] >> 4;
+  const bool dictionary = (header_[1] & 0x20) != 0;
+  if (method != 8 || window > 7 || dictionary || (header_[0] * 256u + header_[1]) % 31 != 0) {
+    *reason = "invalid zlib header";
     return false;
   }
-  bandRows_ = rows;
-  taken_ = 0;
-  done_ += rows;
   return true;
 }
 
-// Undone in place from the band's top: each row's filter reads the row
-// above it, already undone.
-void PngRows::unfilterBand(int rows) {
-  const size_t n = stride_;
-  const size_t bpp = pixelBytes_;
-  for (int y = 0; y < rows; ++y) {
-    uint8_t* line = band_.data() + (n + 1) * size_t(y);
-    uint8_t* row = line + 1;
-    const uint8_t* above = y == 0 ? above_.data() : row - (n + 1);
-    switch (line[0]) {
-      case 0:
-        break;
-      case 1:  // Sub
-        for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
-        break;
-      case 2:  // Up
-        for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + above[i]);
-        break;
-      case 3:  // Average
-        for (size_t i = 0; i < std::min(bpp, n); ++i) row[i] = uint8_t(row[i] + (above[i] >> 1));
-        for (size_t i = bpp; i < n; ++i) {
-          row[i] = uint8_t(row[i] + ((unsigned(row[i - bpp]) + above[i]) >> 1));
-        }
-        break;
-      case 4:  // Paeth
-        for (size_t i = 0; i < std::min(bpp, n); ++i) row[i] = uint8_t(row[i] + above[i]);
-        for (size_t i = bpp; i < n; ++i) {
-          row[i] = uint8_t(row[i] + paeth(row[i - bpp], above[i], above[i - bpp]));
-        }
-        break;
-      default:
-        badFilter_ = true;
-        return;
+bool PngRows::inflateBand(Band& band, int rows) {
+  band.rows = rows;
+  inflate_state& state = *inflater_;
+  state.next_out = band.bytes.data();
+  state.avail_out = uint32_t((stride_ + 1) * size_t(rows));
+  // The inflater may hold input it has read and output it has not yet
+  // written (the end of the stream inflated ahead into its own buffer), so
+  // the data's end is not the band's: it stops only when a call makes no
+  // progress.
+  while (state.avail_out > 0) {
+    if (state.block_state == ISAL_BLOCK_FINISH) {
+      band.error = "Not enough image data";
+      return false;
+    }
+    if (state.avail_in == 0 && !moreInput(&band.error)) return false;
+    const uint32_t inBefore = state.avail_in;
+    const uint32_t outBefore = state.avail_out;
+    const isal_block_state stateBefore = state.block_state;
+    const int result = isal_inflate(&state);
+    if (result < 0) {
+      band.error = "invalid data in the image's zlib stream";
+      return false;
+    }
+    if (state.avail_in == inBefore && state.avail_out == outBefore &&
+        state.block_state == stateBefore && state.block_state != ISAL_BLOCK_FINISH) {
+      band.error = "Not enough image data";
+      return false;
     }
   }
-  std::memcpy(above_.data(), band_.data() + (n + 1) * size_t(rows - 1) + 1, n);
+  return true;
+}
+
+// The next inflated band, its filters undone in place from its top (each
+// row's filter reads the row above it, already undone); the band before it
+// goes back to the inflating thread.
+bool PngRows::takeBand(std::string* reason) {
+  if (!failed_.empty()) {
+    *reason = failed_;
+    return false;
+  }
+  std::unique_lock lock(mutex_);
+  if (current_ != nullptr) {
+    free_.push_back(std::move(current_));
+    changed_.notify_all();
+  }
+  changed_.wait(lock, [&] { return !filled_.empty(); });
+  current_ = std::move(filled_.front());
+  filled_.pop_front();
+  lock.unlock();
+  if (!current_->error.empty()) {
+    failed_ = *reason = current_->error;
+    return false;
+  }
+  const size_t n = stride_;
+  uint8_t* bytes = current_->bytes.data();
+  for (int y = 0; y < current_->rows; ++y) {
+    uint8_t* line = bytes + (n + 1) * size_t(y);
+    const uint8_t* above = y == 0 ? above_.data() : line + 1 - (n + 1);
+    if (!png_unfilter::unfilterRow(line[0], line + 1, above, n, pixelBytes_)) {
+      failed_ = *reason = "bad adaptive filter value";
+      return false;
+    }
+  }
+  std::memcpy(above_.data(), bytes + (n + 1) * size_t(current_->rows - 1) + 1, n);
+  taken_ = 0;
+  return true;
 }
 
 const uint8_t* PngRows::next(std::string* reason) {
-  if (taken_ == bandRows_ && !inflateBand(reason)) return nullptr;
-  return band_.data() + (stride_ + 1) * size_t(taken_++) + 1;
+  if ((current_ == nullptr || taken_ == current_->rows) && !takeBand(reason)) return nullptr;
+  return current_->bytes.data() + (stride_ + 1) * size_t(taken_++) + 1;
 }

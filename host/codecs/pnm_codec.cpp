@@ -1,7 +1,10 @@
 #include "host/codecs/pnm_codec.h"
 
 #include <cctype>
+#include <cstdio>
 #include <vector>
+
+#include "host/codecs/block_writer.h"
 
 namespace {
 
@@ -83,12 +86,15 @@ class PnmSource : public RowSource {
 
 class PnmSink : public RowSink {
  public:
-  PnmSink(std::FILE* file, bool gray) : file_(file), gray_(gray) {}
+  PnmSink(int descriptor, bool gray) : file_(descriptor), gray_(gray) {}
 
   bool begin(const RasterInfo& info, std::string* error) override {
     info_ = info;
     out_.resize(size_t(info.width) * (gray_ ? 1 : 3));
-    if (std::fprintf(file_, "P%c\n%d %d\n255\n", gray_ ? '5' : '6', info.width, info.height) < 0) {
+    char header[64];
+    const int length = std::snprintf(header, sizeof header, "P%c\n%d %d\n255\n", gray_ ? '5' : '6',
+                                     info.width, info.height);
+    if (!file_.write(header, size_t(length))) {
       *error = "cannot write the output";
       return false;
     }
@@ -104,7 +110,7 @@ class PnmSink : public RowSink {
       expandToRgb(info_, row, out_.data());
       bytes = out_.data();
     }
-    if (std::fwrite(bytes, 1, out_.size(), file_) != out_.size()) {
+    if (!file_.write(bytes, out_.size())) {
       *error = "cannot write the output";
       return false;
     }
@@ -112,7 +118,7 @@ class PnmSink : public RowSink {
   }
 
   bool finish(std::string* error) override {
-    if (std::fflush(file_) != 0) {
+    if (!file_.flush()) {
       *error = "cannot write the output";
       return false;
     }
@@ -120,7 +126,7 @@ class PnmSink : public RowSink {
   }
 
  private:
-  std::FILE* file_;
+  BlockWriter file_;
   bool gray_;
   RasterInfo info_;
   std::vector<uint8_t> out_;
@@ -134,6 +140,6 @@ std::unique_ptr<RowSource> openPnmSource(std::FILE* file, std::string* error) {
   return source;
 }
 
-std::unique_ptr<RowSink> makePnmSink(std::FILE* file, bool gray) {
-  return std::make_unique<PnmSink>(file, gray);
+std::unique_ptr<RowSink> makePnmSink(int descriptor, bool gray) {
+  return std::make_unique<PnmSink>(descriptor, gray);
 }

@@ -11,5 +11,6 @@
 // scaled to 8.
 std::unique_ptr<RowSource> openPnmSource(std::FILE* file, std::string* error);
 
-// Writes a P6 file (colour) or a P5 file (`gray`, every row reduced to grey).
-std::unique_ptr<RowSink> makePnmSink(std::FILE* file, bool gray);
+// Writes a P6 file (colour) or a P5 file (`gray`, every row reduced to grey)
+// to an open descriptor, in large blocks; the descriptor stays the caller's.
+std::unique_ptr<RowSink> makePnmSink(int descriptor, bool gray);

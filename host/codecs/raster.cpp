@@ -1,6 +1,7 @@
 #include "host/codecs/raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -92,4 +93,23 @@ bool pumpRows(RowSource& source, RowSink& sink, std::string* error) {
     if (!source.readRow(row.data(), error) || !sink.writeRow(row.data(), error)) return false;
   }
   return sink.finish(error);
+}
+
+namespace {
+
+// Per-metre or per-centimetre counts of at most 1e9 as whole dots per inch;
+// 0 for none or nonsense.
+int dotsPerInch(double perUnit, double inchesPerUnit) {
+  if (!(perUnit > 0) || perUnit > 1e9) return 0;
+  return int(std::lround(perUnit / inchesPerUnit));
+}
+
+}  // namespace
+
+Resolution resolutionFromPerMetre(double horizontal, double vertical) {
+  return {dotsPerInch(horizontal, 10000 / 254.0), dotsPerInch(vertical, 10000 / 254.0)};
+}
+
+Resolution resolutionFromPerCentimetre(double horizontal, double vertical) {
+  return {dotsPerInch(horizontal, 100 / 254.0), dotsPerInch(vertical, 100 / 254.0)};
 }

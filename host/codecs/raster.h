@@ -15,6 +15,22 @@ enum class ColorModel {
   Rgb,      // three bytes a pixel: red, green, blue
 };
 
+// Dots per inch as a file states them; 0 when it states none.
+struct Resolution {
+  int horizontal = 0;
+  int vertical = 0;
+
+  bool stated() const { return horizontal > 0 && vertical > 0; }
+};
+
+// A metre is 10000 / 254 inches: PNG and BMP state pixels a metre, JPEG and
+// TIFF dots an inch or a centimetre. Rounded to whole dots per inch.
+Resolution resolutionFromPerMetre(double horizontal, double vertical);
+Resolution resolutionFromPerCentimetre(double horizontal, double vertical);
+inline long perMetre(int dotsPerInch) {
+  return (long(dotsPerInch) * 10000 + 127) / 254;
+}
+
 struct RasterInfo {
   int width = 0;
   int height = 0;
@@ -22,6 +38,7 @@ struct RasterInfo {
   std::vector<Rgb> palette;  // Indexed only
   // The input had transparency, composited over a background colour.
   bool composited = false;
+  Resolution resolution;
 };
 
 inline size_t rowSize(const RasterInfo& info) {

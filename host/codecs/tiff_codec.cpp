@@ -1,6 +1,7 @@
 #include "host/codecs/tiff_codec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,21 @@ constexpr size_t kBandBytes = size_t(64) << 20;
 // which is known by every value fitting a byte. `palette` has the colours
 // scaled to 8 bits (v / 257, as other readers scale them), `shown` as libtiff's RGBA pixels have
 // them (the high byte), by which the pixels are told back into indices.
+// XResolution and YResolution in the unit ResolutionUnit names (an inch
+// unless it says otherwise; "none" states only the pixels' aspect ratio).
+Resolution readResolution(TIFF* tiff) {
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 1 ||
+      TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 1) {
+    return {};
+  }
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_CENTIMETER) return resolutionFromPerCentimetre(x, y);
+  if (unit != RESUNIT_INCH || !(x > 0 && x < 1e6f && y > 0 && y < 1e6f)) return {};
+  return {int(std::lround(x)), int(std::lround(y))};
+}
+
 void readPalette(TIFF* tiff, int bits, std::vector<Rgb>* palette, std::vector<Rgb>* shown) {
   uint16_t* red = nullptr;
   uint16_t* green = nullptr;
@@ -62,6 +78,7 @@ class TiffSource : public RowSource {
     }
     info_.width = int(width);
     info_.height = int(height);
+    info_.resolution = readResolution(tiff_);
     alpha_ = extraCount > 0 &&
              (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     info_.composited = alpha_;
@@ -214,8 +231,10 @@ class TiffSink : public RowSink {
     }
     TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP,
                  uint32_t(std::max<size_t>(1, (size_t(64) << 10) / rowBytes_)));
-    TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, 72.0);
-    TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, 72.0);
+    // The resolution stated, or the screen's 72 dpi.
+    const bool stated = info.resolution.stated();
+    TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, stated ? double(info.resolution.horizontal) : 72.0);
+    TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, stated ? double(info.resolution.vertical) : 72.0);
     TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (photometric == PHOTOMETRIC_PALETTE) {
       const size_t count = size_t(1) << bits_;

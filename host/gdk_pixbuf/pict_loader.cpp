@@ -10,6 +10,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,8 +179,39 @@ ImageBuffer pixbufImage(GdkPixbuf* pixbuf) {
   return image;
 }
 
+// The resolution a save is given: the options "x-dpi" and "y-dpi" (as the
+// PNG saver takes them), else the pixbuf's own (as a loader set them).
+// False, with `error` set, for a value that is no whole number from 1 to
+// 32767 (what a PICT header holds).
+bool saveResolution(GdkPixbuf* pixbuf, gchar** keys, gchar** values, Resolution* resolution,
+                    GError** error) {
+  const char* given[2] = {gdk_pixbuf_get_option(pixbuf, "x-dpi"),
+                          gdk_pixbuf_get_option(pixbuf, "y-dpi")};
+  for (int i = 0; keys != nullptr && keys[i] != nullptr; ++i) {
+    if (std::strcmp(keys[i], "x-dpi") == 0) given[0] = values[i];
+    if (std::strcmp(keys[i], "y-dpi") == 0) given[1] = values[i];
+  }
+  int dpi[2] = {0, 0};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (given[axis] == nullptr) continue;
+    char* end = nullptr;
+    const long value = std::strtol(given[axis], &end, 10);
+    if (end == given[axis] || *end != '\0' || value < 1 || value > 32767) {
+      g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_BAD_OPTION,
+                  "%s must be a whole number of dots per inch from 1 to 32767, not '%s'",
+                  axis == 0 ? "x-dpi" : "y-dpi", given[axis]);
+      return false;
+    }
+    dpi[axis] = int(value);
+  }
+  // One axis given stands for both, as a square pixel's.
+  *resolution = {dpi[0] != 0 ? dpi[0] : dpi[1], dpi[1] != 0 ? dpi[1] : dpi[0]};
+  return true;
+}
+
 // The pixbuf as PICT file bytes.
-bool encodePixbuf(GdkPixbuf* pixbuf, std::vector<uint8_t>* bytes, GError** error) {
+bool encodePixbuf(GdkPixbuf* pixbuf, gchar** keys, gchar** values, std::vector<uint8_t>* bytes,
+                  GError** error) {
   if (!loadModule(error)) return false;
   if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
       gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
@@ -186,7 +219,10 @@ bool encodePixbuf(GdkPixbuf* pixbuf, std::vector<uint8_t>* bytes, GError** error
                         "only 8-bit RGB pixbufs can be saved as PICT");
     return false;
   }
+  Resolution resolution;
+  if (!saveResolution(pixbuf, keys, values, &resolution, error)) return false;
   ImageBuffer image = pixbufImage(pixbuf);
+  image.info.resolution = resolution;
   ImageBuffer indexed;
   if (indexColors(image, &indexed)) image = std::move(indexed);
   MemoryFile file;
@@ -199,19 +235,18 @@ bool encodePixbuf(GdkPixbuf* pixbuf, std::vector<uint8_t>* bytes, GError** error
   return true;
 }
 
-gboolean saveToFile(FILE* file, GdkPixbuf* pixbuf, gchar** /*keys*/, gchar** /*values*/,
-                    GError** error) {
+gboolean saveToFile(FILE* file, GdkPixbuf* pixbuf, gchar** keys, gchar** values, GError** error) {
   std::vector<uint8_t> bytes;
-  if (!encodePixbuf(pixbuf, &bytes, error)) return FALSE;
+  if (!encodePixbuf(pixbuf, keys, values, &bytes, error)) return FALSE;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return TRUE;
   g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_IO, "cannot write the PICT file");
   return FALSE;
 }
 
-gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pixbuf,
-                        gchar** /*keys*/, gchar** /*values*/, GError** error) {
+gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pixbuf, gchar** keys,
+                        gchar** values, GError** error) {
   std::vector<uint8_t> bytes;
-  if (!encodePixbuf(pixbuf, &bytes, error)) return FALSE;
+  if (!encodePixbuf(pixbuf, keys, values, &bytes, error)) return FALSE;
   return save(reinterpret_cast<const gchar*>(bytes.data()), bytes.size(), error, userData);
 }
 

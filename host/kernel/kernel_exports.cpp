@@ -1,6 +1,6 @@
 // The nine kernel services, as the module imports them, served by the
 // process's stand-in kernel.
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 #include "host/kernel/platform_file.h"
 #include "host/kernel/stand_in_kernel.h"
 

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 bool shareKernelServices(std::string* error) {
   Dl_info self{};

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 #include "host/kernel/platform_file.h"
 
 struct KernelView {
-  std::string path;                          // the file behind the view, or
+  std::string path;                               // the file behind the view, or
   platform::NativeFile file = platform::kNoFile;  // a descriptor open already (duplicated on open)
-  int64_t zeroPrefix = 0;                    // zero bytes the view shows before the file's own
+  int64_t zeroPrefix = 0;                         // zero bytes the view shows before the file's own
 };
 
 class StandInKernel {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "host/pict/archive/batch.h"
@@ -13,7 +14,9 @@
 #include "host/pict/archive/output_names.h"
 #include "host/pict/archive/report.h"
 #include "host/pict/archive/shard.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/convert_job.h"
+#include "host/pict/conversion/partial_files.h"
 #include "host/pict/threads/thread_pool.h"
 #include "host/picture/pict_input.h"
 
@@ -347,15 +350,17 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     return 2;
   }
   if (!convertFile(job, &error)) {
-    std::fprintf(stderr, "pict: %s: %s\n", options.paths[0].c_str(), error.c_str());
+    console().error(options.paths[0] + ": " + error);
     return 1;
   }
+  console().perFile(options.paths[0] + " -> " + options.paths[1] + ": converted");
   return 0;
 }
 
 }  // namespace
 
 int runConvert(const std::vector<std::string>& arguments, std::string* usageError) {
+  removePartialFilesOnSignal();
   ConvertOptions options;
   if (!parseOptions(arguments, &options, usageError)) return 2;
   if (options.outputDirectory.empty()) {
@@ -407,8 +412,13 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
     entry.message = "no such file or directory";
     report.write(entry);
   }
-  for (const ConvertJob& job : jobs) {
-    fs::create_directories(fs::path(job.output).parent_path(), error);
+  // Each output folder once: created, and cleared of the temporaries a
+  // killed run left there.
+  std::set<std::string> folders{options.outputDirectory};
+  for (const ConvertJob& job : jobs) folders.insert(fs::path(job.output).parent_path().string());
+  for (const std::string& folder : folders) {
+    fs::create_directories(folder, error);
+    removeStalePartialFiles(folder);
   }
   ThreadPool pool(threadsFor(options));
   const PngSettings png = pngSettings(options, &pool);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "host/pict/archive/json_string.h"
+#include "host/pict/console/console.h"
+#include "host/picture/pict_input.h"
 #include "host/picture/picture.h"
 
 int runInfo(const std::vector<std::string>& files, bool json) {
@@ -13,7 +15,9 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     Picture picture;
     std::string error;
     PictureDescription info;
-    if (picture.open(file, &error)) picture.describe(&info, &error);
+    // "-": standard input, copied where the module can seek in it.
+    const std::string path = file == "-" ? spoolStandardInput(&error) : file;
+    if (!path.empty() && picture.open(path, &error)) picture.describe(&info, &error);
     const std::string& compression = info.compression;
     if (!error.empty()) ++failures;
     // Pictures at another resolution than the screen's are as many pixels
@@ -34,15 +38,15 @@ int runInfo(const std::vector<std::string>& files, bool json) {
             info.operations);
       }
     } else if (!error.empty()) {
-      std::fprintf(stderr, "pict: %s: %s\n", file.c_str(), error.c_str());
+      console().error(file + ": " + error);
     } else if (info.kind == PictureKind::Drawing) {
       std::printf("%s: %d x %d, %s%s\n", file.c_str(), info.width, info.height,
                   drawingSummaryText(info).c_str(), info.hasPreamble ? "" : " (no preamble)");
     } else {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
-      std::printf("%s: %d x %d, %d bits per pixel, image size %d bytes, %s%s%s\n", file.c_str(),
-                  info.width, info.height, info.bitsPerPixel, info.imageSize, compression.c_str(),
-                  dpi.c_str(), info.hasPreamble ? "" : " (no preamble)");
+      std::printf("%s: %d x %d, %s, image size %d bytes, %s%s%s\n", file.c_str(), info.width,
+                  info.height, bitsPerPixelText(info.bitsPerPixel).c_str(), info.imageSize,
+                  compression.c_str(), dpi.c_str(), info.hasPreamble ? "" : " (no preamble)");
     }
   }
   if (json) std::printf("\n]\n");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/convert_command.h"
 #include "host/pict/info_command.h"
@@ -22,69 +23,107 @@ constexpr char kUsage[] =
     "Reads, writes and converts PICT (QuickDraw) pictures.\n"
     "\n"
     "commands:\n"
-    "  info           width, height, bits per pixel, image size and compression of each file\n"
-    "  convert        PICT (QuickTime-compressed ones and drawings too) to PNG, TIFF, JPEG,\n"
-    "                 PPM or PGM, drawings to SVG or PDF as well, and PNG, JPEG, TIFF, GIF,\n"
-    "                 BMP, PPM or PGM to PICT\n"
+    "  info           width, height, bits per pixel, image size and compression of\n"
+    "                 each file (- for standard input)\n"
+    "  convert        PICT (QuickTime-compressed ones and drawings too) to PNG,\n"
+    "                 TIFF, JPEG, PPM or PGM, drawings to SVG or PDF as well, and\n"
+    "                 PNG, JPEG, TIFF, GIF, BMP, PPM or PGM to PICT\n"
+    "  help           show this help\n"
     "\n"
     "convert options:\n"
-    "  --to FORMAT    output format: pict, png, tiff, jpeg, ppm, pgm, svg or pdf (default: from "
-    "the\n"
-    "                 output's name); the input's format is known by its first bytes\n"
-    "  --depth N      bits per pixel of PICT output: 1, 4, 8 or 24 (default: follows the\n"
-    "                 input; true colour asked for at 8 bits or fewer is quantised)\n"
-    "  --dpi N        drawings: the resolution they are drawn at (default: 72, or their\n"
-    "                 pixel maps' when finer)\n"
+    "  --to FORMAT    output format: pict, png, tiff, jpeg, ppm, pgm, svg or pdf\n"
+    "                 (default: from the output's name); the input's format is\n"
+    "                 known by its first bytes\n"
+    "  --depth N      bits per pixel of PICT output: 1, 4, 8 or 24 (default:\n"
+    "                 follows the input; true colour asked for at 8 bits or fewer\n"
+    "                 is quantised)\n"
+    "  --dpi N        drawings: the resolution they are drawn at (default: 72, or\n"
+    "                 their pixel maps' when finer)\n"
     "  --max-pixels N drawings: refuse a canvas of more than N pixels\n"
-    "  -o DIRECTORY   convert many files into DIRECTORY; directories given are searched\n"
-    "  -j N           threads: files converted at once, and the strips of a PNG being\n"
-    "                 compressed (default: the number of cores)\n"
+    "  -o DIRECTORY   convert many files into DIRECTORY; directories given are\n"
+    "                 searched\n"
+    "  -j N           threads: files converted at once, and the strips of a PNG\n"
+    "                 being compressed (default: the number of cores)\n"
     "  --png-level N  PNG compression, 0 (none) to 9 (smallest) (default: 6)\n"
     "  --quality N    JPEG quality, 1 to 100 (default: 90)\n"
-    "  --background RRGGBB  the colour transparent input is composited over (default: ffffff)\n"
+    "  --background RRGGBB\n"
+    "                 the colour transparent input is composited over (default:\n"
+    "                 ffffff)\n"
     "  -f, --force    overwrite existing files\n"
     "  -              as INPUT or OUTPUT: standard input or output\n"
     "\n"
     "batch options (with -o):\n"
-    "  --files-from FILE  the inputs, one per line (- for standard input)\n"
+    "  --files-from FILE\n"
+    "                 the inputs, one per line (- for standard input)\n"
     "  --null, -0     the list's entries are separated by NUL bytes (find -print0)\n"
-    "  --shard K/N    convert only shard K of N, chosen by a stable hash of each input's name\n"
-    "  --report FILE  one JSON line per input as it finishes (- for standard output)\n"
-    "  --skip-existing  leave outputs that already exist (a finished run's) as they are\n"
+    "  --shard K/N    convert only shard K of N, chosen by a stable hash of each\n"
+    "                 input's name\n"
+    "  --report FILE  one JSON line per input as it finishes (- for standard\n"
+    "                 output)\n"
+    "  --skip-existing\n"
+    "                 leave outputs that already exist (a finished run's) as they\n"
+    "                 are\n"
     "\n"
     "other options:\n"
     "  --json         (info) print JSON\n"
+    "  -q, --quiet    show errors only: no warnings, progress bar or summary\n"
+    "  -v, --verbose  a line for each file converted\n"
     "  -h, --help     show this help\n"
-    "  --version      show the version\n"
+    "  -V, --version  show the version\n"
     "\n"
     "examples:\n"
     "  pict info photo.pict\n"
     "  pict convert photo.pict photo.png\n"
     "  pict convert --depth 8 photo.png photo.pict\n"
     "  pict convert --to png -o png-folder/ old-pictures/\n"
-    "  find archive -name '*.pict' -print0 |\n"
-    "    pict convert --to png -o out/ --files-from - --null --shard 2/8 --report 2.jsonl\n"
+    "  find archive -name '*.pict' -print0 | pict convert --to png -o out/ \\\n"
+    "    --files-from - --null --shard 2/8 --report 2.jsonl\n"
     "\n"
-    "exit status: 0 when every input was converted or skipped, 1 when any failed, 2 for a\n"
-    "usage error\n";
+    "exit status: 0 when every input was converted or skipped, 1 when any\n"
+    "failed, 2 for a usage error\n";
 
+// A usage error: its reason on one line, and where the help is.
 int usageError(const std::string& message) {
-  if (!message.empty()) std::fprintf(stderr, "pict: %s\n", message.c_str());
-  std::fputs(kUsage, stderr);
+  console().error(message);
+  std::fputs("Try 'pict --help'.\n", stderr);
   return 2;
+}
+
+bool isHelp(const std::string& a) {
+  return a == "--help" || a == "-h" || a == "help";
+}
+bool isVersion(const std::string& a) {
+  return a == "--version" || a == "-V";
+}
+
+// Takes --quiet and --verbose out of the arguments, wherever they are, and
+// sets the console's verbosity by the last of them.
+void takeVerbosity(std::vector<std::string>* arguments) {
+  std::vector<std::string> rest;
+  for (const std::string& a : *arguments) {
+    if (a == "-q" || a == "--quiet") {
+      console().setVerbosity(Verbosity::Quiet);
+    } else if (a == "-v" || a == "--verbose") {
+      console().setVerbosity(Verbosity::Verbose);
+    } else {
+      rest.push_back(a);
+    }
+  }
+  *arguments = rest;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty()) return usageError("");
+  takeVerbosity(&arguments);
+  if (arguments.empty()) return usageError("a command is needed: info or convert");
   const std::string command = arguments[0];
-  if (command == "--help" || command == "-h" || command == "help") {
+  if (isHelp(command)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (command == "--version") {
+  if (isVersion(command)) {
     std::printf("pict %s\n", PICT_VERSION);
     return 0;
   }
@@ -101,7 +140,7 @@ int main(int argc, char** argv) {
   processUmask();  // before any thread starts
   std::string error;
   if (!filterLibrary().open(argv[0], &error)) {
-    std::fprintf(stderr, "pict: %s\n", error.c_str());
+    console().error(error);
     return 1;
   }
 
@@ -112,7 +151,7 @@ int main(int argc, char** argv) {
       if (a == "--json") {
         json = true;
       } else if (a.size() > 1 && a[0] == '-') {
-        return usageError("unknown option " + a);
+        return usageError("unknown option " + a + " for info");
       } else {
         files.push_back(a);
       }

@@ -1,6 +1,6 @@
 #include "host/picture/messages.h"
 
-#include "filter/result_codes.h"
+#include "base/result_codes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 // Why fltInfo did not describe a file.
 std::string describeInfoFailure(int32_t result);

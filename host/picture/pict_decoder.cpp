@@ -60,7 +60,8 @@ bool beginSink(HostBitmap& host) {
 }
 
 // The module's row at the picture's depth, in the host's layout.
-void convertRow(HostBitmap& host, const uint8_t* row) {
+// Returns the row to hand on: the module's own where it is that already.
+const uint8_t* convertRow(HostBitmap& host, const uint8_t* row) {
   const int width = host.info.width;
   const int depth = host.info.bitsPerPixel;
   uint8_t* out = host.row.data();
@@ -78,7 +79,10 @@ void convertRow(HostBitmap& host, const uint8_t* row) {
       }
       break;
     }
-    case 24:  // blue, green, red
+    case 24:
+      // Red, green, blue as the bitmap asks, unless the module reports
+      // its own order (blue, green, red).
+      if (host.descriptor.colorOrder == 0) return row;
       swapRedAndBlue(row, out, size_t(width));
       break;
     case 32: {
@@ -95,15 +99,16 @@ void convertRow(HostBitmap& host, const uint8_t* row) {
       break;
     }
   }
+  return out;
 }
 
 int32_t FLT_CALLER_CLEANS deliverRow(BitmapDescriptor* bitmap, const uint8_t* row,
                                      int32_t /*rowCount*/, uint32_t /*userData*/) {
   HostBitmap& host = hostOf(bitmap);
   if (!host.begun && !beginSink(host)) return 0;
-  convertRow(host, row);
+  const uint8_t* converted = convertRow(host, row);
   ++host.rowsDelivered;
-  return host.sink->writeRow(host.row.data(), &host.sinkError) ? 1 : 0;
+  return host.sink->writeRow(converted, &host.sinkError) ? 1 : 0;
 }
 
 }  // namespace
@@ -124,6 +129,7 @@ DecodeResult decodePict(const std::string& moduleName, const PictureProbe& probe
   // file and refuses the picture itself.
   const int depth = probe.info.bitsPerPixel;
   host.descriptor.bitsPerPixel = depth == 2 || depth == 15 ? 16 : depth;
+  host.descriptor.flags = BITMAP_RGB_ORDER;
 
   LoadRequest request{};
   request.fileName = moduleName.c_str();

@@ -16,7 +16,6 @@ struct HostBitmap {
   int depth;
   std::vector<uint8_t> row;        // the source's row
   std::vector<uint8_t> rowBuffer;  // the module's row buffer
-  std::vector<uint8_t> rgb;        // an indexed or grey row in colour
   int32_t nextRow = 0;
   std::string sourceError;
 };
@@ -34,6 +33,12 @@ int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescript
   const RasterInfo& info = host.rows->info();
   host.source.width = info.width;
   host.source.height = info.height;
+  // A stated resolution other than 72 dpi gives the picture an extended
+  // header; none leaves it at the screen's.
+  if (info.resolution.stated()) {
+    host.source.infoHeader.biXPelsPerMeter = int32_t(perMetre(info.resolution.horizontal));
+    host.source.infoHeader.biYPelsPerMeter = int32_t(perMetre(info.resolution.vertical));
+  }
   if (bitsPerPixel <= 8) {
     std::vector<Rgb> palette = info.palette;
     if (info.model == ColorModel::Gray) {
@@ -69,19 +74,19 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
     host.sourceError = "rows asked for out of order";
     return 0;
   }
+  const RasterInfo& info = host.rows->info();
+  if (host.depth == 24 && info.model == ColorModel::Rgb) {
+    // The bitmap asks for red, green, blue: the source's row is read
+    // straight into the module's buffer.
+    if (!host.rows->readRow(buffer, &host.sourceError)) return 0;
+    ++host.nextRow;
+    return 1;
+  }
   if (!host.rows->readRow(host.row.data(), &host.sourceError)) return 0;
   ++host.nextRow;
-  const RasterInfo& info = host.rows->info();
   const uint8_t* in = host.row.data();
   if (host.depth == 24) {
-    // The module takes blue, green, red.
-    const uint8_t* pixels = in;
-    if (info.model != ColorModel::Rgb) {
-      host.rgb.resize(3 * size_t(info.width));
-      expandToRgb(info, in, host.rgb.data());
-      pixels = host.rgb.data();
-    }
-    swapRedAndBlue(pixels, buffer, size_t(info.width));
+    expandToRgb(info, in, buffer);
     return 1;
   }
   if (host.depth == 8) {
@@ -106,6 +111,7 @@ EncodeResult encodePict(RowSource& source, int depth, const std::string& moduleN
   host.depth = depth;
   host.descriptor.height = source.info().height;
   host.descriptor.rowOrder = 0;
+  host.descriptor.flags = BITMAP_RGB_ORDER;
 
   SaveRequest request{};
   request.fileName = moduleName.c_str();

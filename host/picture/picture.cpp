@@ -34,9 +34,20 @@ bool moduleReadsDepth(int depth) {
   return depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
 }
 
-int32_t paddedImageSize(int width, int height) {
-  const int64_t size = (int64_t(width) * 24 + 31) / 32 * 4 * height;
+int32_t paddedImageSize(int width, int height, int depth) {
+  const int64_t size = (int64_t(width) * depth + 31) / 32 * 4 * height;
   return size > INT32_MAX ? INT32_MAX : int32_t(size);
+}
+
+// The depth of a drawing that holds nothing but pixel maps of one depth,
+// else 0.
+int onlyPixelMapDepth(const Drawing& drawing) {
+  const std::vector<int>& depths = drawing.pixelMapDepths;
+  if (drawing.drawingOperations() > 0 || drawing.quickTimeImages > 0 || depths.empty()) return 0;
+  for (int depth : depths) {
+    if (depth != depths.front()) return 0;
+  }
+  return depths.front();
 }
 
 }  // namespace
@@ -65,9 +76,13 @@ std::string drawingSummaryText(const PictureDescription& d) {
     for (size_t i = 0; i < depths.size(); ++i) {
       text += (i == 0 ? "" : i + 1 == depths.size() ? " and " : ", ") + std::to_string(depths[i]);
     }
-    text += " bits per pixel)";
+    text += depths.size() == 1 && depths[0] == 1 ? " bit per pixel)" : " bits per pixel)";
   }
   return text;
+}
+
+std::string bitsPerPixelText(int depth) {
+  return std::to_string(depth) + (depth == 1 ? " bit per pixel" : " bits per pixel");
 }
 
 Picture::Picture() = default;
@@ -125,12 +140,22 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   if (scan.isDrawing) {
     DrawingCanvas canvas;
     if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
-    description->kind = PictureKind::Drawing;
     description->width = canvas.width;
     description->height = canvas.height;
-    description->bitsPerPixel = 24;
-    description->imageSize = paddedImageSize(canvas.width, canvas.height);
-    description->compression = "QuickDraw drawing";
+    const int mapDepth = onlyPixelMapDepth(scan.drawing);
+    if (mapDepth > 0) {
+      // Pixel maps alone at a depth the module does not read (2, 15 and 16
+      // bits): drawn, but a picture of pixels to whoever asks what it is.
+      description->kind = PictureKind::Pixels;
+      description->bitsPerPixel = mapDepth;
+      description->imageSize = paddedImageSize(canvas.width, canvas.height, mapDepth);
+      description->compression = "Run Length";
+    } else {
+      description->kind = PictureKind::Drawing;
+      description->bitsPerPixel = 24;
+      description->imageSize = paddedImageSize(canvas.width, canvas.height, 24);
+      description->compression = "QuickDraw drawing";
+    }
     description->resolution = readPictureResolution(path_, hasPreamble());
     description->hasPreamble = hasPreamble();
     description->operations = scan.drawing.drawingOperations();
@@ -148,6 +173,10 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   description->resolution = readPictureResolution(path_, hasPreamble());
   description->hasPreamble = hasPreamble();
   return true;
+}
+
+Resolution Picture::pixelsResolution() const {
+  return readPictureResolution(path_, hasPreamble()).stated();
 }
 
 bool Picture::openDrawing(std::string* error) {
@@ -186,7 +215,7 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
   if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
-  return quickTime_->rows(background, error);
+  return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
@@ -194,7 +223,8 @@ bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }
-  const DecodeResult decoded = decodePict(input_.moduleName(), probe(), sink);
+  ResolutionSink stating(sink, pixelsResolution());
+  const DecodeResult decoded = decodePict(input_.moduleName(), probe(), stating);
   if (!decoded.sinkError.empty()) {
     *error = decoded.sinkError;
     return false;

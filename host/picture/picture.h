@@ -45,6 +45,9 @@ struct PictureDescription {
 // "drawing of 57 operations and 1 pixel map (8 bits per pixel)".
 std::string drawingSummaryText(const PictureDescription& description);
 
+// "1 bit per pixel", "8 bits per pixel".
+std::string bitsPerPixelText(int depth);
+
 class QuickTimeInput;
 class DrawingPicture;
 
@@ -95,6 +98,9 @@ class Picture {
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
   bool openDrawing(std::string* error);
+  // What the rows of a picture of pixel maps (QuickTime ones too) state of
+  // their resolution: the extended header's, when it is not 72 dpi.
+  Resolution pixelsResolution() const;
 
   std::string path_;
   PictInput input_;

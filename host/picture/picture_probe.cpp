@@ -1,6 +1,6 @@
 #include "host/picture/picture_probe.h"
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 #include "host/picture/filter_library.h"
 
 PictureProbe probePicture(const std::string& moduleName) {

@@ -34,3 +34,32 @@ PictureResolution readPictureResolution(const std::string& path, bool hasPreambl
   if (horizontal > 0 && vertical > 0) resolution = {horizontal, vertical};
   return resolution;
 }
+
+namespace {
+
+class ResolutionSource : public RowSource {
+ public:
+  ResolutionSource(std::unique_ptr<RowSource> rows, Resolution resolution)
+      : rows_(std::move(rows)), info_(rows_->info()) {
+    info_.resolution = resolution;
+  }
+  const RasterInfo& info() const override { return info_; }
+  bool readRow(uint8_t* row, std::string* error) override { return rows_->readRow(row, error); }
+
+ private:
+  std::unique_ptr<RowSource> rows_;
+  RasterInfo info_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> withResolution(std::unique_ptr<RowSource> rows, Resolution resolution) {
+  if (rows == nullptr) return nullptr;
+  return std::make_unique<ResolutionSource>(std::move(rows), resolution);
+}
+
+bool ResolutionSink::begin(const RasterInfo& info, std::string* error) {
+  RasterInfo stated = info;
+  stated.resolution = resolution_;
+  return sink_.begin(stated, error);
+}

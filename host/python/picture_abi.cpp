@@ -151,7 +151,10 @@ __attribute__((visibility("default"))) int pictfilter_save(const char* path,
     const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
     if (image.info.palette.size() <= highest) image.info.palette.resize(size_t(highest) + 1);
   }
-  if (!saveToolkitImage(image, path, &message)) return failWith(message, error, errorSize);
+  if (layout->dpiX > 0 && layout->dpiY > 0) image.info.resolution = {layout->dpiX, layout->dpiY};
+  if (!saveToolkitImage(image, path, &message, layout->bitsPerPixel)) {
+    return failWith(message, error, errorSize);
+  }
   return 1;
 }
 }

@@ -41,7 +41,9 @@ int pictfilter_read(PictfilterPicture* picture, uint8_t* pixels, size_t size, ch
 void pictfilter_close(PictfilterPicture* picture);
 
 /* Saves rows laid out as `layout` says (its palette for indexed rows) to
- * `path`: 8 bits for indexed and grey, 24 bits for colour. */
+ * `path`: 8 bits for indexed and grey, 24 bits for colour, 1 bit for two
+ * indexed colours when bitsPerPixel is 1; at dpiX by dpiY when both are
+ * given (above 0). */
 int pictfilter_save(const char* path, const PictfilterLayout* layout, const uint8_t* pixels,
                     size_t size, char* error, size_t errorSize);
 

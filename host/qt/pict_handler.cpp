@@ -68,6 +68,9 @@ ImageBuffer bufferOf(const QImage& source) {
   ImageBuffer buffer;
   buffer.info.width = source.width();
   buffer.info.height = source.height();
+  // The image's dots per metre, as Qt's own writers save them (a QImage
+  // made in memory has the screen's).
+  buffer.info.resolution = resolutionFromPerMetre(source.dotsPerMeterX(), source.dotsPerMeterY());
   QImage image = source;
   switch (source.format()) {
     case QImage::Format_Mono:

@@ -35,7 +35,11 @@ bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
   out->width = description_.width;
   out->height = description_.height;
   out->model = ColorModel::Rgb;
-  if (description_.kind != PictureKind::Pixels || description_.bitsPerPixel > 8) return true;
+  // Drawn pictures come as colour rows, whatever the depth of their maps.
+  if (description_.kind != PictureKind::Pixels || description_.bitsPerPixel > 8 ||
+      picture_.isDrawing()) {
+    return true;
+  }
   // A picture of its own, so that the read proper starts afresh.
   Picture first;
   LayoutSink sink(out);
@@ -50,12 +54,14 @@ bool ToolkitPicture::read(RowSink& sink, std::string* error) {
   return picture_.read(sink, kToolkitBackground, error);
 }
 
-bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error) {
+bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error,
+                      int bitsPerPixel) {
+  const bool indexed = image.info.model == ColorModel::Indexed;
   const bool eightBits =
-      (image.info.model == ColorModel::Indexed && image.info.palette.size() <= 256) ||
-      image.info.model == ColorModel::Gray;
+      (indexed && image.info.palette.size() <= 256) || image.info.model == ColorModel::Gray;
+  const bool oneBit = bitsPerPixel == 1 && indexed && image.info.palette.size() <= 2;
   ImageBufferSource source(image);
-  const EncodeResult encoded = encodePict(source, eightBits ? 8 : 24, path);
+  const EncodeResult encoded = encodePict(source, oneBit ? 1 : eightBits ? 8 : 24, path);
   if (encoded.result == FLT_OK) return true;
   *error = encoded.sourceError.empty() ? describeSaveFailure(encoded.result) : encoded.sourceError;
   return false;

@@ -36,4 +36,6 @@ class ToolkitPicture {
 
 // Saves `image` as a PICT at `path`: 8 bits with its palette when it is
 // indexed (256 colours at most) or grey, 24 bits otherwise.
-bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error);
+// With `bitsPerPixel` 1, an indexed image of two colours is saved at 1 bit.
+bool saveToolkitImage(const ImageBuffer& image, const std::string& path, std::string* error,
+                      int bitsPerPixel = 0);

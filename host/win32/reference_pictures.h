@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 struct ReferencePicture {
   int depth;

@@ -61,6 +61,10 @@
 
 /* BitmapDescriptor.flags: the host has set the bitmap's geometry itself. */
 #define BITMAP_INITIALIZED ((uint32_t)0x1)
+/* BitmapDescriptor.flags, set by the host: its 24-bit pixels are red, green,
+ * blue (without it blue, green, red), in the rows a load delivers and in the
+ * rows a save fetches. A load that honours it reports colorOrder 0. */
+#define BITMAP_RGB_ORDER ((uint32_t)0x2000)
 /* BitmapDescriptor.flags: the load stored a colour table. */
 #define BITMAP_HAS_COLOR_TABLE ((uint32_t)0x800)
 /* SaveRequest.flags: the save writes 24-bit direct colour. */
@@ -128,20 +132,22 @@ typedef struct BitmapDescriptor {
 /* Host callbacks. Every argument is 32 bits wide on the 32-bit host. */
 typedef int32_t(FLT_CALLEE_CLEANS* FileInfoCallback)(const char* fileName, FileInfo* fileInfo);
 typedef int32_t(FLT_CALLER_CLEANS* RowCallback)(BitmapDescriptor* bitmap, const uint8_t* row,
-                                                 int32_t rowCount, uint32_t userData);
-typedef int32_t(FLT_CALLER_CLEANS* PrepareSourceCallback)(
-    BitmapDescriptor* bitmap, BitmapDescriptor** sourceBitmap, int32_t bitsPerPixel,
-    uint32_t* flags, uint8_t** rowBuffer, int32_t rowCount, uint32_t userData1,
-    uint32_t userData2, uint32_t* hostState);
+                                                int32_t rowCount, uint32_t userData);
+typedef int32_t(FLT_CALLER_CLEANS* PrepareSourceCallback)(BitmapDescriptor* bitmap,
+                                                          BitmapDescriptor** sourceBitmap,
+                                                          int32_t bitsPerPixel, uint32_t* flags,
+                                                          uint8_t** rowBuffer, int32_t rowCount,
+                                                          uint32_t userData1, uint32_t userData2,
+                                                          uint32_t* hostState);
 typedef int32_t(FLT_CALLER_CLEANS* FetchRowsCallback)(BitmapDescriptor* bitmap,
-                                                       BitmapDescriptor* sourceBitmap,
-                                                       uint8_t* buffer, int32_t rowIndex,
-                                                       int32_t rowCount, uint32_t flags,
-                                                       uint32_t userData1, uint32_t userData2);
+                                                      BitmapDescriptor* sourceBitmap,
+                                                      uint8_t* buffer, int32_t rowIndex,
+                                                      int32_t rowCount, uint32_t flags,
+                                                      uint32_t userData1, uint32_t userData2);
 typedef int32_t(FLT_CALLER_CLEANS* ReleaseSourceCallback)(BitmapDescriptor* bitmap,
-                                                           BitmapDescriptor** sourceBitmap,
-                                                           uint32_t* flags, uint8_t** rowBuffer,
-                                                           uint32_t* hostState);
+                                                          BitmapDescriptor** sourceBitmap,
+                                                          uint32_t* flags, uint8_t** rowBuffer,
+                                                          uint32_t* hostState);
 
 typedef struct InfoRequest {
   uint8_t hostField00[4];

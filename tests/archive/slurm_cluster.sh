@@ -2,7 +2,8 @@
 # Sourced by the Slurm test: a one-node Slurm cluster of its own in a
 # directory, from the Debian packages, without systemd. MUNGE with its own
 # key and socket, slurmctld and slurmd in the foreground as children of the
-# test's shell, on free loopback ports, stopped by their process ids.
+# test's shell, on free ports of 127.0.0.1 only, whatever the machine's host
+# name, stopped by their process ids.
 #
 #   cluster_start DIR CONF_TEMPLATE  sets SLURM_CONF; fails with the logs shown
 #   cluster_stop                     cancels every job, stops the daemons
@@ -56,6 +57,16 @@ stop_pid() {
   wait "$1" 2>/dev/null
 }
 
+# as_localhost COMMAND...: runs COMMAND in a host-name namespace of its own
+# where the host is called localhost. slurmctld and slurmd bind their ports
+# on the address their host name resolves to (NoInAddrAny), and give up
+# where the machine's own name does not resolve; so named, they bind
+# 127.0.0.1 whatever the machine is called. unshare and the shell exec, so
+# the process id is COMMAND's.
+as_localhost() {
+  unshare --uts bash -c 'hostname localhost && exec "$@"' as_localhost "$@"
+}
+
 node_idle() { [ "$(timeout 5 sinfo -h -n localhost -o %T 2>/dev/null)" = idle ]; }
 no_jobs() { [ -z "$(timeout 5 squeue -h -o %i 2>/dev/null)" ]; }
 
@@ -70,10 +81,10 @@ start_daemons() {
     -e "s|@SLURMD_PORT@|$slurmd_port|" "$cluster_template" > "$SLURM_CONF"
   rm -rf "$cluster_dir/state" "$cluster_dir/spool"
   mkdir -p "$cluster_dir/state" "$cluster_dir/spool"
-  timeout -k 5 "$cluster_lifetime" slurmctld -D -f "$SLURM_CONF" \
+  as_localhost timeout -k 5 "$cluster_lifetime" slurmctld -D -f "$SLURM_CONF" \
     >>"$cluster_dir/log/slurmctld.out" 2>&1 &
   cluster_pids+=($!)
-  timeout -k 5 "$cluster_lifetime" slurmd -D -N localhost -f "$SLURM_CONF" \
+  as_localhost timeout -k 5 "$cluster_lifetime" slurmd -D -N localhost -f "$SLURM_CONF" \
     >>"$cluster_dir/log/slurmd.out" 2>&1 &
   cluster_pids+=($!)
   wait_for 30 daemons_ready

@@ -2,7 +2,8 @@
 # examples/archive/slurm.sbatch on a real one-node Slurm cluster that this
 # test starts in its scratch directory: an array of three tasks over a list
 # with one torn picture, run twice, against the GNU Parallel recipe over the
-# same list. Skipped (77) without the Slurm and MUNGE programs, or not as root.
+# same list. Skipped (77) without the Slurm and MUNGE programs, not as root,
+# or without a cgroup file system for slurmd.
 # Usage: slurm_test.sh PICT SOURCE_DIR SAMPLE_PICT
 set -uo pipefail
 pict=$(realpath "$1")
@@ -21,6 +22,12 @@ for program in munged mungekey slurmctld slurmd sbatch squeue sinfo scancel scon
 done
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: slurmd runs jobs as root only here"
+  exit 77
+fi
+# slurmd keeps its jobs' processes in control groups and refuses to start
+# without them ("cgroup filesystem not mounted"), as in many containers.
+if ! awk '$3 == "cgroup" || $3 == "cgroup2" { found = 1 } END { exit !found }' /proc/mounts; then
+  echo "SKIPPED: slurmd cannot run here: no cgroup file system is mounted"
   exit 77
 fi
 
@@ -143,7 +150,7 @@ if command -v parallel >/dev/null; then
   }
   check "... nine converted, the torn one failed" nine_and_torn
 else
-  check "GNU Parallel is installed (scripts/install-dependencies.sh)" false
+  check "GNU Parallel is installed (scripts/install-test-dependencies.sh)" false
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -13,6 +13,9 @@ status_is() {  # status_is EXPECTED COMMAND...
   [ "$status" -eq "$expected" ] || { echo "  exit status $status, expected $expected: $*"; cat err.txt; return 1; }
 }
 stderr_has() { grep -q -- "$1" err.txt || { echo "  stderr lacks '$1':"; cat err.txt; return 1; }; }
+bits_per_pixel() {  # bits_per_pixel N: as pict info says it
+  if [ "$1" = 1 ]; then echo "1 bit per pixel"; else echo "$1 bits per pixel"; fi
+}
 same_pixels() {  # same_pixels A B: the two images hold the same pixels
   "$pict" convert --force "$1" a.ppm && "$pict" convert --force "$2" b.ppm && cmp -s a.ppm b.ppm
 }
@@ -29,14 +32,14 @@ for input in pal2:1 pal16:4 pal256:8 gray:8 rgb:24; do
   name=${input%%:*}
   depth=${input##*:}
   check "$name saves" "$pict" convert $name.png $name.pict
-  check "$name is $depth bits" bash -c "'$pict' info $name.pict | grep -q ', $depth bits per pixel'"
+  check "$name is $depth bits" bash -c "'$pict' info $name.pict | grep -q ', $(bits_per_pixel $depth)'"
   check "$name comes back" "$pict" convert $name.pict $name-back.png
   check "$name keeps its pixels" same_pixels $name.png $name-back.png
 done
 # Asked-for depths: true colour quantised, palettes widened.
 for depth in 1 4 8 24; do
   check "rgb at $depth bits" "$pict" convert --depth $depth rgb.png rgb$depth.pict
-  check "rgb at $depth bits reads" bash -c "'$pict' info rgb$depth.pict | grep -q ', $depth bits per pixel'"
+  check "rgb at $depth bits reads" bash -c "'$pict' info rgb$depth.pict | grep -q ', $(bits_per_pixel $depth)'"
   check "rgb at $depth bits to PNG" "$pict" convert rgb$depth.pict rgb$depth.png
 done
 check "a 2-colour palette widened to 8 bits keeps its pixels" \
@@ -89,7 +92,7 @@ check "... says so" stderr_has "damaged PICT file"
 check "a failed conversion leaves no file" bash -c "[ ! -e x.png ] && ! ls -a | grep -q pict-partial"
 check "missing file" status_is 1 "$pict" info nowhere.pict
 check "usage error" status_is 2 "$pict" convert onlyone.pict
-check "... prints the usage" stderr_has "usage: pict"
+check "... says where the help is" stderr_has "Try 'pict --help'."
 check "unknown option" status_is 2 "$pict" convert --sideways a b
 check "bad depth" status_is 2 "$pict" convert --depth 16 rgb.png x.pict
 check "help" status_is 0 "$pict" --help

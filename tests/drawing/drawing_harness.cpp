@@ -106,3 +106,29 @@ std::string firstDifference(const Pixels& got, const Pixels& want) {
   }
   return "";
 }
+
+Pixels loadPng(const std::string& path) {
+  Pixels pixels;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return pixels;
+  }
+  // Composited over white, whatever the format.
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(flat);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(flat);
+  pixels.width = w;
+  pixels.height = h;
+  pixels.rgb.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) surfaceRow(flat, y, &pixels.rgb[size_t(y) * size_t(w)][0]);
+  cairo_surface_destroy(flat);
+  cairo_surface_destroy(surface);
+  return pixels;
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,25 @@ Pixels paintTestDrawing(const Bytes& file, int dpi = 0);
 Pixels enlarged(const Pixels& pixels, int factor);
 // The first differing pixel as text, or "" when equal.
 std::string firstDifference(const Pixels& got, const Pixels& want);
+
+// A PNG file's pixels composited over white; none when it cannot be read.
+Pixels loadPng(const std::string& path);
+
+// A directory of the test's own for vector outputs and their renderings.
+class VectorFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("drawing-vectors-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+  std::filesystem::path dir_;
+};
 
 inline constexpr Rgb kWhiteRgb{255, 255, 255};
 inline constexpr Rgb kBlackRgb{0, 0, 0};

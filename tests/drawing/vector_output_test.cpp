@@ -1,11 +1,9 @@
 // SVG and PDF output of a drawing, rendered back by rsvg-convert and
 // pdftoppm, against the raster painting; text stays text in the PDF.
-#include <cairo.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
 #include "tests/drawing/drawing_harness.h"
@@ -21,30 +19,33 @@ Bytes sampleDrawing() {
   return d.build();
 }
 
-Pixels loadPng(const std::string& path) {
-  Pixels pixels;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return pixels;
-  }
-  // Composited over white, whatever the format.
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(flat);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(flat);
-  pixels.width = w;
-  pixels.height = h;
-  pixels.rgb.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y) surfaceRow(flat, y, &pixels.rgb[size_t(y) * size_t(w)][0]);
-  cairo_surface_destroy(flat);
-  cairo_surface_destroy(surface);
-  return pixels;
+// The sample drawing with an extended version-2 header: its source
+// rectangle `space` at `dpi`.
+Bytes withExtendedHeader(Bytes file, DrawRect space, int dpi) {
+  auto put16 = [&](size_t at, int v) {
+    file[at] = uint8_t(uint16_t(v) >> 8);
+    file[at + 1] = uint8_t(v);
+  };
+  constexpr size_t kHeaderData = 512 + 10 + 4 + 2;  // after size, frame, version and HeaderOp
+  put16(kHeaderData, -2);
+  put16(kHeaderData + 4, dpi);  // hRes and vRes, Fixed
+  put16(kHeaderData + 8, dpi);
+  put16(kHeaderData + 12, space.top);
+  put16(kHeaderData + 14, space.left);
+  put16(kHeaderData + 16, space.bottom);
+  put16(kHeaderData + 18, space.right);
+  return file;
+}
+
+// An SVG's width and height in points, as Cairo writes them.
+std::pair<double, double> svgSize(const std::string& path) {
+  std::ifstream in(path);
+  const std::string svg{std::istreambuf_iterator<char>(in), {}};
+  auto number = [&](const std::string& name) {
+    const size_t at = svg.find(name + "=\"");
+    return at == std::string::npos ? -1.0 : std::atof(svg.c_str() + at + name.size() + 2);
+  };
+  return {number("width"), number("height")};
 }
 
 double meanDifference(const Pixels& a, const Pixels& b) {
@@ -55,20 +56,7 @@ double meanDifference(const Pixels& a, const Pixels& b) {
   return sum / double(3 * a.rgb.size());
 }
 
-class VectorOutput : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("drawing-vectors-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-  std::filesystem::path dir_;
-};
+using VectorOutput = VectorFiles;
 
 TEST_F(VectorOutput, SvgAndPdfRenderLikeTheRaster) {
   const Bytes file = sampleDrawing();
@@ -102,6 +90,49 @@ TEST_F(VectorOutput, PdfTextCanBeSearched) {
   std::ifstream text(path("d.txt"));
   const std::string words{std::istreambuf_iterator<char>(text), {}};
   EXPECT_NE(words.find("Legend"), std::string::npos) << words;
+}
+
+// A raster output at a resolution has the vector outputs' size in points at
+// that resolution: the frame's, whatever rounding the header's source
+// rectangle carries.
+TEST_F(VectorOutput, RasterAndVectorOutputsHaveOneSize) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    int ownDpi;
+  };
+  const Case cases[] = {
+      {"frame only", sampleDrawing(), 72},
+      {"source rectangle a unit taller", withExtendedHeader(sampleDrawing(), {0, 0, 61, 80}, 72),
+       72},
+      {"source rectangle at 144 dpi", withExtendedHeader(sampleDrawing(), {0, 0, 120, 160}, 144),
+       144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawing drawing = readTestDrawing(c.file);
+    std::string error;
+    ASSERT_TRUE(writeVector(drawing, VectorFormat::Svg, path("d.svg"), kWhite, {}, &error))
+        << error;
+    const auto [points, pointsHigh] = svgSize(path("d.svg"));
+    EXPECT_EQ(points, 80);
+    EXPECT_EQ(pointsHigh, 60);
+    for (int dpi : {0, 72, 144}) {
+      SCOPED_TRACE(dpi);
+      CanvasChoice choice;
+      choice.dpi = dpi;
+      DrawingCanvas canvas;
+      ASSERT_TRUE(drawingCanvas(drawing, choice, &canvas, &error)) << error;
+      const int resolution = dpi == 0 ? c.ownDpi : dpi;
+      EXPECT_EQ(canvas.width, points * resolution / 72);
+      EXPECT_EQ(canvas.height, pointsHigh * resolution / 72);
+    }
+  }
+  // The unit the rounding left over is not painted: the rest is exact.
+  const Pixels plain = paintTestDrawing(sampleDrawing());
+  EXPECT_EQ(firstDifference(
+                paintTestDrawing(withExtendedHeader(sampleDrawing(), {0, 0, 61, 80}, 72)), plain),
+            "");
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ PictBuilder& PictBuilder::version1(int16_t top, int16_t left, int16_t bottom, in
 }
 
 PictBuilder& PictBuilder::indexedPixelMap(int depth, int width, const std::vector<Rgb>& colors,
-                                          int16_t srcTop, int16_t srcBottom, uint16_t opcode) {
+                                          int16_t srcTop, int16_t srcBottom, uint16_t opcode,
+                                          uint16_t mode) {
   const int rowBytes = depth == 1   ? (width + 7) / 8
                        : depth == 2 ? (width + 3) / 4
                        : depth == 4 ? (width + 1) / 2
@@ -54,7 +55,7 @@ PictBuilder& PictBuilder::indexedPixelMap(int depth, int width, const std::vecto
   }
   u16(uint16_t(srcTop)).u16(0).u16(uint16_t(srcBottom)).u16(uint16_t(width));  // srcRect
   u16(uint16_t(srcTop)).u16(0).u16(uint16_t(srcBottom)).u16(uint16_t(width));  // dstRect
-  return u16(0);                                                               // mode
+  return u16(mode);
 }
 
 PictBuilder& PictBuilder::directPixelMap(int width, int16_t srcTop, int16_t srcBottom,

@@ -27,7 +27,7 @@ class PictBuilder {
   // An indexed pixel-map record (PackBitsRect by default) from its opcode to
   // its mode field: the rows follow.
   PictBuilder& indexedPixelMap(int depth, int width, const std::vector<Rgb>& colors, int16_t srcTop,
-                               int16_t srcBottom, uint16_t opcode = 0x0098);
+                               int16_t srcBottom, uint16_t opcode = 0x0098, uint16_t mode = 0);
   // A DirectBitsRect record from its opcode to its mode field.
   PictBuilder& directPixelMap(int width, int16_t srcTop, int16_t srcBottom, uint16_t cmpCount = 3);
 

@@ -1,7 +1,7 @@
 #include "tests/support/saved_pictures.h"
 
+#include "base/row_geometry.h"
 #include "filter/pictfilter.h"
-#include "filter/row_geometry.h"
 #include "tests/support/pict_builder.h"
 #include "tests/support/test_hosts.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 
 namespace {
 
@@ -151,13 +151,14 @@ int32_t FLT_CALLER_CLEANS SaveHost::release(BitmapDescriptor* bitmap, BitmapDesc
   return 0;
 }
 
-HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize) {
+HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize, uint32_t bitmapFlags) {
   TestKernel kernel;
   kernel.setFile("p", file);
   HostLoad loaded;
   loaded.info = describeFile(kernel, "p", &loaded.fileInfo);
   LoadHost host(kernel);
   host.bitmap.bitsPerPixel = loaded.fileInfo.bitsPerPixel;
+  host.bitmap.flags = bitmapFlags;
   loaded.result = host.load("p", readBufferSize);
   loaded.rows = host.rows;
   loaded.bitmap = host.bitmap;

@@ -81,8 +81,8 @@ class SaveHost {
 };
 
 // fltInfo, then fltLoad with its FileInfo and a bitmap of the picture's
-// depth, as a host does; the kernel is checked balanced and released in
-// order.
+// depth and `bitmapFlags`, as a host does; the kernel is checked balanced
+// and released in order.
 struct HostLoad {
   int32_t info = 0;
   int32_t result = 0;
@@ -90,4 +90,4 @@ struct HostLoad {
   std::vector<Bytes> rows;
   BitmapDescriptor bitmap{};
 };
-HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize = 4096);
+HostLoad loadAsHost(const Bytes& file, int32_t readBufferSize = 4096, uint32_t bitmapFlags = 0);

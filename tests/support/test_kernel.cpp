@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "filter/kernel_services.h"
+#include "base/kernel_services.h"
 
 namespace {
 

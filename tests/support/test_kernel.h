@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/host_records.h"
+#include "base/host_records.h"
 
 enum class Service {
   Open,

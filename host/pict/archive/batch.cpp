@@ -1,7 +1,5 @@
 #include "host/pict/archive/batch.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "host/pict/console/console.h"
+#include "host/pict/console/progress_line.h"
 #include "host/pict/threads/thread_pool.h"
 #include "host/picture/picture.h"
 
@@ -20,31 +20,33 @@ namespace {
 
 class Progress {
  public:
-  explicit Progress(size_t total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {}
+  explicit Progress(size_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
 
   void failed(const ConvertJob& job, const std::string& error) {
-    std::lock_guard lock(mutex_);
-    clearBar();
-    std::fprintf(stderr, "pict: %s: %s\n", job.input.c_str(), error.c_str());
-    drawBar();
+    console().error(job.input + ": " + error);
   }
 
-  void done(const char* status) {
+  void done(const ConvertJob& job, const char* status, double seconds) {
     std::lock_guard lock(mutex_);
     ++done_;
     if (status == kFailed) ++totals_.failed;
     if (status == kSkipped) ++totals_.skipped;
     if (status == kConverted) ++totals_.converted;
-    drawBar();
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f s", seconds);
+    console().perFile(job.input + " -> " + job.output + ": " + status + ", " + time);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    console().drawBar(progressLine({done_, total_, totals_.failed, elapsed.count()}));
   }
 
   BatchTotals finish() {
     std::lock_guard lock(mutex_);
-    clearBar();
-    std::fprintf(stderr, "pict: converted %zu of %zu files", totals_.converted, total_);
-    if (totals_.skipped > 0) std::fprintf(stderr, ", %zu skipped", totals_.skipped);
-    if (totals_.failed > 0) std::fprintf(stderr, ", %zu failed", totals_.failed);
-    std::fprintf(stderr, "\n");
+    console().clearBar();
+    std::string line = "converted " + std::to_string(totals_.converted) + " of " +
+                       std::to_string(total_) + " files";
+    if (totals_.skipped > 0) line += ", " + std::to_string(totals_.skipped) + " skipped";
+    if (totals_.failed > 0) line += ", " + std::to_string(totals_.failed) + " failed";
+    console().summary(line);
     return totals_;
   }
 
@@ -53,25 +55,11 @@ class Progress {
   static constexpr const char* kFailed = "failed";
 
  private:
-  void clearBar() {
-    if (terminal_) std::fprintf(stderr, "\r\033[K");
-  }
-  void drawBar() {
-    if (!terminal_) return;
-    constexpr size_t kWidth = 40;
-    const size_t filled = total_ == 0 ? kWidth : done_ * kWidth / total_;
-    std::string bar(filled, '#');
-    bar.resize(kWidth, '.');
-    std::fprintf(stderr, "\r[%s] %zu/%zu", bar.c_str(), done_, total_);
-    if (totals_.failed > 0) std::fprintf(stderr, " (%zu failed)", totals_.failed);
-    std::fflush(stderr);
-  }
-
   std::mutex mutex_;
   size_t total_;
   size_t done_ = 0;
   BatchTotals totals_;
-  bool terminal_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 uint64_t sizeOf(const std::string& path) {
@@ -123,6 +111,8 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
         status = Progress::kFailed;
         progress.failed(job, error);
       }
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (options.report != nullptr) {
         ReportEntry entry;
         entry.input = job.input;
@@ -132,11 +122,10 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
         describePictSide(job, status, &entry);
         entry.bytesIn = sizeOf(job.input);
         entry.bytesOut = status == Progress::kFailed ? 0 : sizeOf(job.output);
-        entry.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        entry.seconds = seconds;
         options.report->write(entry);
       }
-      progress.done(status);
+      progress.done(job, status, seconds);
       ++finished;
     });
   }

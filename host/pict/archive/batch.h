@@ -23,7 +23,8 @@ struct BatchTotals {
   size_t failed = 0;
 };
 
-// Runs the jobs on the pool, going on past failures. Shows
-// a progress bar on standard error when it is a terminal, reports each
-// failure on a line of its own and ends with a summary.
+// Runs the jobs on the pool, going on past failures. Shows a progress bar
+// (files a second, time left) on standard error when it is a terminal,
+// reports each failure on a line of its own, each file with --verbose, and
+// ends with a summary unless --quiet.
 BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options);

@@ -1,6 +1,9 @@
 #include "host/pict/conversion/convert_job.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/pnm_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/conversion/quantize.h"
 #include "host/pict/conversion/read_ahead.h"
@@ -26,6 +30,14 @@ class Stream {
   Stream() = default;
   Stream(const std::string& path, const char* mode)
       : file_(std::fopen(path.c_str(), mode)), buffer_(new char[kBufferSize]) {
+    if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  }
+  // A stream on a copy of an open descriptor: the file is written where it
+  // already is, never opened again or truncated.
+  explicit Stream(int descriptor) : buffer_(new char[kBufferSize]) {
+    const int copy = ::dup(descriptor);
+    if (copy >= 0) file_ = ::fdopen(copy, "wb");
+    if (file_ == nullptr && copy >= 0) ::close(copy);
     if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   }
   ~Stream() { close(); }
@@ -84,11 +96,32 @@ std::unique_ptr<RowSink> makeSink(const ConvertJob& job, std::FILE* file) {
       return makeParallelPngSink(file, job.png);
     case Format::Tiff:
       return makeTiffSink(file);
-    case Format::Jpeg:
-      return makeJpegSink(file, job.jpegQuality);
     default:
-      return makePnmSink(file, job.outputFormat == Format::Pgm);
+      return makeJpegSink(file, job.jpegQuality);
   }
+}
+
+// Writes the rows `pump` gives a sink into the output's temporary file,
+// through its descriptor (PPM and PGM with write() in large blocks, the
+// formats of the libraries through a stream on it), then puts it in place.
+bool writeThroughSink(const ConvertJob& job, OutputFile& output,
+                      const std::function<bool(RowSink&)>& pump, std::string* error) {
+  if (job.outputFormat == Format::Ppm || job.outputFormat == Format::Pgm) {
+    const std::unique_ptr<RowSink> sink =
+        makePnmSink(output.descriptor(), job.outputFormat == Format::Pgm);
+    return pump(*sink) && output.commit(error);
+  }
+  Stream file(output.descriptor());
+  if (file == nullptr) {
+    *error = "cannot write the output";
+    return false;
+  }
+  if (!pump(*makeSink(job, file.get()))) return false;
+  if (std::ferror(file.get()) || !file.close()) {
+    *error = "cannot write the output";
+    return false;
+  }
+  return output.commit(error);
 }
 
 // The depth a picture is saved at, and whether its colours must be reduced
@@ -110,8 +143,10 @@ int chooseDepth(const RasterInfo& info, int requested, bool* reduce) {
 // Said once per file: PICT has no transparency at the depths written.
 void noteComposited(const ConvertJob& job, const RowSource& source) {
   if (!source.info().composited) return;
-  std::fprintf(stderr, "pict: %s: alpha composited over #%02x%02x%02x\n", job.input.c_str(),
-               job.background[0], job.background[1], job.background[2]);
+  char color[8];
+  std::snprintf(color, sizeof color, "%02x%02x%02x", job.background[0], job.background[1],
+                job.background[2]);
+  console().warning(job.input + ": alpha composited over #" + color);
 }
 
 // Saves `source` as a PICT at the depth asked for (its own by default),
@@ -173,24 +208,16 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     return output.open(error) && saveAsPict(job, memory, output, error);
   }
   if (!output.open(error)) return false;
-  Stream file(output.temporaryPath(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write the output";
-    return false;
-  }
-  std::unique_ptr<RowSink> sink = makeSink(job, file.get());
   std::unique_ptr<RowSource> rows = picture.openRows(job.background, error);
-  if (rows != nullptr) {
-    noteComposited(job, *rows);
-    if (!pumpRows(*rows, *sink, error)) return false;
-  } else if (!error->empty() || !picture.read(*sink, job.background, error)) {
-    return false;
-  }
-  if (std::ferror(file.get()) || !file.close()) {
-    *error = "cannot write the output";
-    return false;
-  }
-  return output.commit(error);
+  if (rows == nullptr && !error->empty()) return false;
+  if (rows != nullptr) noteComposited(job, *rows);
+  return writeThroughSink(
+      job, output,
+      [&](RowSink& sink) {
+        return rows != nullptr ? pumpRows(*rows, sink, error)
+                               : picture.read(sink, job.background, error);
+      },
+      error);
 }
 
 std::unique_ptr<RowSource> openSource(const ConvertJob& job, const Stream& file,
@@ -215,17 +242,8 @@ bool toOther(const ConvertJob& job, std::string* error) {
   if (!output.open(error)) return false;
 
   if (job.outputFormat != Format::Pict) {
-    Stream out(output.temporaryPath(), "wb");
-    if (out == nullptr) {
-      *error = "cannot write the output";
-      return false;
-    }
-    if (!pumpRows(*source, *makeSink(job, out.get()), error)) return false;
-    if (!out.close()) {
-      *error = "cannot write the output";
-      return false;
-    }
-    return output.commit(error);
+    return writeThroughSink(
+        job, output, [&](RowSink& sink) { return pumpRows(*source, sink, error); }, error);
   }
 
   if (source->info().model == ColorModel::Indexed) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/codecs/block_writer.h"
 #include "host/kernel/stand_in_kernel.h"
+#include "host/pict/conversion/partial_files.h"
 
 mode_t processUmask() {
   static const mode_t mask = [] {
@@ -49,7 +51,7 @@ bool OutputFile::open(std::string* error) {
     directory = std::filesystem::path(target_).parent_path().string();
     if (directory.empty()) directory = ".";
   }
-  std::string pattern = directory + "/.pict-partial-XXXXXX";
+  std::string pattern = partialFilePattern(directory) + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -60,27 +62,47 @@ bool OutputFile::open(std::string* error) {
   ::fchmod(fd, 0666 & ~processUmask());
   descriptor_ = fd;
   temporary_ = name.data();
+  noted_ = std::make_unique<PartialFile>(temporary_);
   return true;
 }
 
-bool OutputFile::commit(std::string* error) {
-  if (target_ == "-") {
-    std::FILE* in = std::fopen(temporary_.c_str(), "rb");
-    if (in == nullptr) {
+namespace {
+
+// The finished file, read back through its descriptor, to standard output
+// in large blocks. A closed pipe is a failure like any other: the caller
+// removes the temporary file.
+bool copyToStandardOutput(int descriptor, std::string* error) {
+  if (std::fflush(stdout) != 0) {
+    *error = "cannot write to standard output";
+    return false;
+  }
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  BlockWriter out(STDOUT_FILENO);
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(descriptor, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
       *error = "cannot read back the output";
       return false;
     }
-    char buffer[1 << 16];
-    size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      ok = std::fwrite(buffer, 1, n, stdout) == n;
+    if (n == 0) break;
+    if (!out.write(buffer.data(), size_t(n))) {
+      *error = "cannot write to standard output";
+      return false;
     }
-    std::fclose(in);
-    ok = ok && std::fflush(stdout) == 0;
-    if (!ok) *error = "cannot write to standard output";
-    return ok;
+    offset += n;
   }
+  if (!out.flush()) {
+    *error = "cannot write to standard output";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OutputFile::commit(std::string* error) {
+  if (target_ == "-") return copyToStandardOutput(descriptor_, error);
   if (overwrite_) {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       *error = std::string("cannot write ") + target_ + ": " + std::strerror(errno);

@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+
+#include "host/pict/conversion/partial_files.h"
 
 // The file-creation mask; the first call must come before any thread starts.
 mode_t processUmask();
@@ -22,6 +25,9 @@ class OutputFile {
   // (and may not be overwritten) or nothing can be created there.
   bool open(std::string* error);
   const std::string& temporaryPath() const { return temporary_; }
+  // The temporary file's descriptor, as mkstemp opened it: outputs are
+  // written through it, never through a second open.
+  int descriptor() const { return descriptor_; }
   // A kernel file name for the module that writes to the temporary file
   // through its open descriptor: the file already exists, so there is
   // nothing to create or truncate again (closing a file truncated on open
@@ -37,4 +43,5 @@ class OutputFile {
   int descriptor_ = -1;
   std::string view_;
   bool committed_ = false;
+  std::unique_ptr<PartialFile> noted_;  // for the signal handler
 };

@@ -52,7 +52,10 @@ std::unique_ptr<RowSource> quantize(RowSource& source, int maxColors, std::strin
   liq_image* image = liq_image_create_rgba(attributes, rgba.data(), info.width, info.height, 0);
   liq_result* result = nullptr;
   std::vector<uint8_t> indices(pixels);
-  RasterInfo indexed{info.width, info.height, ColorModel::Indexed, {}};
+  RasterInfo indexed = info;
+  indexed.model = ColorModel::Indexed;
+  indexed.palette.clear();
+  indexed.composited = false;
   bool ok = image != nullptr && liq_image_quantize(image, attributes, &result) == LIQ_OK;
   if (ok) {
     liq_set_dithering_level(result, 1.0f);

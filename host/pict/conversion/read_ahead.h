@@ -8,6 +8,9 @@
 #include "host/codecs/raster.h"
 
 // Reads `inner` ahead in blocks of about `blockBytes` of rows, at most
-// `blocks` blocks at a time (memory: blocks x blockBytes).
+// `blocks` blocks at a time (memory: blocks x blockBytes). Small blocks
+// keep the last stage's work after the first has ended short: a PNG's
+// inflate sets the pace, and what is still in the blocks when it ends is
+// the time left.
 std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> inner,
-                                     size_t blockBytes = size_t(1) << 20, int blocks = 3);
+                                     size_t blockBytes = size_t(256) << 10, int blocks = 3);

@@ -144,6 +144,13 @@ class ParallelPngSink : public RowSink {
     header[8] = uint8_t(bitDepth_), header[9] = uint8_t(colorType);
     header[10] = header[11] = header[12] = 0;
     if (!chunk("IHDR", header, 13)) return fail(error);
+    if (info.resolution.stated()) {
+      uint8_t physical[9];  // pixels a metre across and down, unit 1: the metre
+      put32(physical, uint32_t(perMetre(info.resolution.horizontal)));
+      put32(physical + 4, uint32_t(perMetre(info.resolution.vertical)));
+      physical[8] = 1;
+      if (!chunk("pHYs", physical, 9)) return fail(error);
+    }
     if (colorType == 3) {
       std::vector<uint8_t> palette;
       for (const Rgb& c : info.palette) palette.insert(palette.end(), c.begin(), c.end());

@@ -1,7 +1,10 @@
 #include "host/pict/threads/thread_pool.h"
 
-ThreadPool::ThreadPool(unsigned threads) {
-  for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { workerLoop(); });
+ThreadPool::ThreadPool(unsigned threads) : threads_(threads == 0 ? 1 : threads) {}
+
+void ThreadPool::startWorkers() {
+  if (!workers_.empty()) return;
+  for (unsigned t = 1; t < threads_; ++t) workers_.emplace_back([this] { workerLoop(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -16,6 +19,7 @@ ThreadPool::~ThreadPool() {
 void ThreadPool::submitJob(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
+    startWorkers();
     jobs_.push_back(std::move(job));
   }
   workToDo_.notify_one();
@@ -24,6 +28,7 @@ void ThreadPool::submitJob(std::function<void()> job) {
 void ThreadPool::submitTask(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    startWorkers();
     tasks_.push_back(std::move(task));
   }
   workToDo_.notify_one();

@@ -12,14 +12,15 @@
 
 class ThreadPool {
  public:
-  // `threads` counts the caller: threads - 1 workers are started, and the
-  // caller works while it waits.
+  // `threads` counts the caller: threads - 1 workers, and the caller works
+  // while it waits. The workers start with the first job or task, so a
+  // conversion that gives the pool nothing to do starts no thread.
   explicit ThreadPool(unsigned threads);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  unsigned threads() const { return unsigned(workers_.size()) + 1; }
+  unsigned threads() const { return threads_; }
 
   // A whole job (a file); run by the workers, and by the caller of
   // waitFor, after the short tasks.
@@ -36,6 +37,8 @@ class ThreadPool {
 
  private:
   bool takeWork(bool tasksOnly, std::function<void()>* work);
+  // Called with the lock held, before the first work is queued.
+  void startWorkers();
   void finished();
   void workerLoop();
 
@@ -44,6 +47,7 @@ class ThreadPool {
   std::condition_variable changed_;   // waitFor waits here: work done, or a task to help with
   std::deque<std::function<void()>> tasks_;
   std::deque<std::function<void()>> jobs_;
+  const unsigned threads_;
   std::vector<std::thread> workers_;
   bool stopping_ = false;
 };

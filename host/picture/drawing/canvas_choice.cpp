@@ -1,6 +1,7 @@
 #include "host/picture/drawing/canvas_choice.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -8,6 +9,22 @@ constexpr int64_t kLongestCairoSide = 32767;
 
 int64_t rounded(int64_t n, int64_t a, int64_t b) {
   return (2 * n * a + b) / (2 * b);
+}
+
+// The canvas along one axis at the picture's own resolution: its coordinate
+// space (an extended header's source rectangle at the header's resolution,
+// else the frame), raised by its finest pixel map. Writers round the source
+// rectangle, so where it is within a unit of the frame at the header's
+// resolution the frame at that resolution is the size: the one the vector
+// outputs give in points.
+int64_t ownSide(int64_t space, int64_t frame, int dpi, int64_t scaleSource,
+                int64_t scaleDestination) {
+  int64_t units = space;
+  if (dpi > 0) {
+    const int64_t atDpi = rounded(frame, dpi, 72);
+    if (std::abs(atDpi - space) <= 1) units = atDpi;
+  }
+  return rounded(units, scaleSource, scaleDestination);
 }
 
 }  // namespace
@@ -25,8 +42,10 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
     width = rounded(frame.width(), choice.dpi, 72);
     height = rounded(frame.height(), choice.dpi, 72);
   } else {
-    width = rounded(space.width(), drawing.scaleSourceX, drawing.scaleDestinationX);
-    height = rounded(space.height(), drawing.scaleSourceY, drawing.scaleDestinationY);
+    width = ownSide(space.width(), frame.width(), drawing.headerDpiX, drawing.scaleSourceX,
+                    drawing.scaleDestinationX);
+    height = ownSide(space.height(), frame.height(), drawing.headerDpiY, drawing.scaleSourceY,
+                     drawing.scaleDestinationY);
   }
   width = std::max<int64_t>(width, 1);
   height = std::max<int64_t>(height, 1);
@@ -47,6 +66,9 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
   }
   canvas->width = int(width);
   canvas->height = int(height);
-  canvas->exact = width == space.width() && height == space.height();
+  // One pixel a unit when the canvas is the space give or take the unit a
+  // writer's rounding leaves: the space is then drawn unscaled and its last
+  // row or column, if any, falls outside.
+  canvas->exact = std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
   return true;
 }

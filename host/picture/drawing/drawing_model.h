@@ -31,6 +31,29 @@ struct DrawColor {
 
 inline constexpr DrawColor kBlack{0, 0, 0};
 inline constexpr DrawColor kWhite{255, 255, 255};
+// The highlight colour when a picture sets none (HiliteColor, DefHilite): the
+// light lavender Color QuickDraw's screens highlighted with.
+inline constexpr DrawColor kDefaultHilite{204, 204, 255};
+
+// Color QuickDraw's transfer modes that meet each destination pixel with the
+// source pixel's own colour: blend 32, addPin 33, addOver 34, subPin 35,
+// transparent 36, addMax 37, subOver 38, adMin 39, and hilite 50, which
+// swaps the background colour and the highlight colour under the source.
+// Also the boolean modes 0-7 when the source is a colour pixel map. Mode 0
+// on shapes and text: none of these, the pattern modes draw.
+struct PixelTransfer {
+  uint16_t mode = 0;
+  DrawColor opColor = kBlack;  // blend's weight, addPin's and subPin's pin
+  DrawColor hilite = kDefaultHilite;
+  DrawColor foreground = kBlack;
+  DrawColor background = kWhite;  // what transparent leaves undrawn, hilite swaps
+};
+
+inline constexpr uint16_t kHiliteMode = 50;
+inline constexpr uint16_t kTransparentMode = 36;
+inline bool isArithmeticMode(uint16_t mode) {
+  return (mode >= 32 && mode <= 39) || mode == kHiliteMode;
+}
 
 // A region as disjoint rectangles, in rows from top to bottom.
 struct DrawRegion {
@@ -61,7 +84,8 @@ struct Ink {
   DrawColor foreground = kBlack;
   DrawColor background = kWhite;
   PatternMode mode = PatternMode::Copy;
-  bool inverted = false;  // a not- mode
+  bool inverted = false;   // a not- mode
+  PixelTransfer transfer;  // an arithmetic or hilite mode, else mode 0
 
   bool bitAt(int32_t x, int32_t y) const {
     const bool bit = (pattern[size_t(y & 7)] >> (7 - (x & 7))) & 1;
@@ -81,7 +105,14 @@ struct ShapeOperation {
   int32_t arcAngle = 0;                      // Arc: the extent, negative anticlockwise
   std::vector<DrawPoint> points;             // Polygon; Line: its two ends
   std::shared_ptr<const DrawRegion> region;  // Region
-  DrawPoint pen{1, 1};                       // Frame and Line: the pen's width and height
+  // Polygon from PolyBegin, PolySmooth and PolyEnd: the points as a
+  // PostScript driver's smooth curve, closed or open.
+  bool smooth = false;
+  bool open = false;
+  DrawPoint pen{1, 1};  // Frame and Line: the pen's width and height
+  // SetLineWidth: the pen's fractional width in points, which printers and
+  // vector outputs draw lines and frames with; 0 when none was set.
+  double lineWidth = 0;
   Ink ink;
 };
 
@@ -89,7 +120,15 @@ struct TextOperation {
   DrawPoint origin;  // the baseline's left end
   std::string macRoman;
   TextStyle style;
-  PatternMode mode = PatternMode::Or;  // TxMode's pattern part
+  PatternMode mode = PatternMode::Or;  // TxMode's boolean part
+  bool inverted = false;               // a not- text mode: the glyph cells less the glyphs
+  PixelTransfer transfer;              // an arithmetic or hilite text mode, else mode 0
+  // TextBegin and TextCenter: the text turned `angle` degrees clockwise
+  // about origin + centre, flipped horizontally or vertically first.
+  double angle = 0;
+  double centreH = 0, centreV = 0;
+  uint8_t flip = 0;               // 1 horizontal, 2 vertical
+  double ratioH = 1, ratioV = 1;  // TxRatio: the text scaled about its origin
 };
 
 // A pixel map drawn from its srcRect (in the image's own pixels, the
@@ -99,6 +138,7 @@ struct PixelMapOperation {
   Rect source;
   Rect destination;
   uint16_t mode = 0;                       // srcCopy 0, srcOr 1, srcXor 2, srcBic 3, not- forms 4-7
+  PixelTransfer transfer;                  // arithmetic and hilite modes; colour maps' boolean ones
   std::shared_ptr<const DrawRegion> mask;  // the Rgn forms
   DrawColor foreground = kBlack;
   DrawColor background = kWhite;
@@ -115,9 +155,15 @@ struct QuickTimeOperation {
 
 using DrawKind = std::variant<ShapeOperation, TextOperation, PixelMapOperation, QuickTimeOperation>;
 
+// Who saw an operation: QuickDraw on the screen (the picture's own
+// resolution), a printer driver honouring the picture's comments (above
+// it and in vector outputs), or both.
+enum class SeenBy : uint8_t { Both, Screen, Printer };
+
 struct DrawOperation {
   DrawKind what;
   std::shared_ptr<const DrawRegion> clip;  // null: nothing clipped
+  SeenBy seenBy = SeenBy::Both;
 };
 
 struct Drawing {
@@ -128,6 +174,8 @@ struct Drawing {
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
   Rect space;
+  // The resolution an extended header gives, in whole dots an inch (0: none).
+  int headerDpiX = 0, headerDpiY = 0;
   std::vector<DrawOperation> operations;
   // The pixel maps' finest scale, source pixels over destination units,
   // per axis (1 over 1 when there are none or none is finer).

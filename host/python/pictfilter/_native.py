@@ -106,11 +106,14 @@ class Picture:
         self.close()
 
 
-def save(path, width, height, model, pixels, palette=b""):
+def save(path, width, height, model, pixels, palette=b"", dpi=(0, 0), bits=0):
     """Saves rows of `model` (with `palette`, red, green, blue a colour, for
-    INDEXED) as a PICT at `path`."""
+    INDEXED) as a PICT at `path`, at `dpi` (0: unstated) and `bits` per
+    pixel (0: 8 for indexed and grey, 24 for colour; 1 for two colours)."""
     layout = Layout()
     layout.width, layout.height, layout.model = width, height, model
+    layout.dpi_x, layout.dpi_y = dpi
+    layout.bits_per_pixel = bits
     layout.palette_size = len(palette) // 3
     ctypes.memmove(layout.palette, palette, min(len(palette), 768))
     error = ctypes.create_string_buffer(512)

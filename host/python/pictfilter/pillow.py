@@ -2,9 +2,12 @@
 
 ``Image.open`` takes PICT files with or without the 512-byte preamble, and
 knows ``size``, ``mode`` (``RGB``, ``P`` with the palette, ``1`` or ``L``)
-and ``info["dpi"]`` before it decodes the pixels; ``Image.save`` writes 8
-bits with a palette for ``P``, ``L`` and ``1`` images and 24 bits for the
-rest, alpha composited over white.
+and ``info["dpi"]`` before it decodes the pixels; ``Image.save`` writes
+``1`` images at 1 bit, 8 bits with a palette for ``P`` and of greys for
+``L``, ``I;16``, ``I`` (16-bit samples cut to 8, as pict cuts a 16-bit PNG's)
+and ``F`` (Pillow's own conversion to ``L``), and 24 bits for the rest, alpha
+composited over white; the ``dpi`` given to ``save`` is the picture's
+resolution.
 """
 
 import os
@@ -132,16 +135,38 @@ def _rows_for_saving(im):
     if im.mode == "P":
         palette = im.getpalette() or []
         return _native.INDEXED, im.tobytes(), bytes(palette[:768])
-    if im.mode in ("1", "L"):
+    if im.mode == "1":
+        # Black 0 and white 1, indices into a palette of the two.
+        pixels = im.convert("L").tobytes().translate(bytes([0] * 255 + [1]))
+        return _native.INDEXED, pixels, b"\x00\x00\x00\xff\xff\xff"
+    if im.mode in ("I;16", "I"):
+        im = im.convert("I").point(lambda v: v * (1 / 257) + 0.5)
+    if im.mode in ("L", "I", "F"):
         return _native.GRAY, im.convert("L").tobytes(), b""
     return _native.RGB, im.convert("RGB").tobytes(), b""
 
 
+def _save_dpi(im):
+    """The whole dots per inch ``save`` was given, or (0, 0) for none."""
+    dpi = im.encoderinfo.get("dpi")
+    if dpi is None:
+        return 0, 0
+    try:
+        x, y = (int(round(float(value))) for value in dpi)
+    except (TypeError, ValueError):
+        raise ValueError(f"dpi must be two numbers, not {dpi!r}") from None
+    if not (1 <= x <= 32767 and 1 <= y <= 32767):
+        raise ValueError(f"dpi must lie from 1 to 32767, not {dpi!r}")
+    return x, y
+
+
 def _save(im, fp, filename):
+    dpi = _save_dpi(im)
+    bits = 1 if im.mode == "1" else 0
     model, pixels, palette = _rows_for_saving(im)
     memory = _MemoryFile()
     try:
-        _native.save(memory.path, im.size[0], im.size[1], model, pixels, palette)
+        _native.save(memory.path, im.size[0], im.size[1], model, pixels, palette, dpi, bits)
         fp.write(memory.contents())
     finally:
         memory.close()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/picture/drawing/painting/cairo_checks.h"
+#include "host/picture/drawing/painting/pixel_transfer.h"
 #include "host/picture/drawing/painting/region_frame.h"
 #include "host/picture/drawing/painting/shape_paths.h"
 #include "host/picture/drawing/text/text_drawing.h"
@@ -44,6 +45,37 @@ cairo_operator_t operatorFor(PatternMode mode) {
   return mode == PatternMode::Xor ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER;
 }
 
+bool onRaster(cairo_t* cr) {
+  return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+// On a vector surface, the Cairo operator that draws a transfer mode as
+// Color QuickDraw did, and the source's opacity: addMax is the larger
+// component (lighten), adMin the smaller (darken), addPin pinned at white
+// Cairo's saturating add, blend with a grey weight the source over at that
+// opacity. The other modes are drawn as raster patches.
+bool vectorOperatorFor(const PixelTransfer& transfer, cairo_operator_t* op, double* alpha) {
+  *alpha = 1;
+  const DrawColor& c = transfer.opColor;
+  switch (transfer.mode) {
+    case 37:
+      *op = CAIRO_OPERATOR_LIGHTEN;
+      return true;
+    case 39:
+      *op = CAIRO_OPERATOR_DARKEN;
+      return true;
+    case 33:
+      *op = CAIRO_OPERATOR_ADD;
+      return c == kWhite;
+    case 32:
+      *op = CAIRO_OPERATOR_OVER;
+      *alpha = c.red / 255.0;
+      return c.red == c.green && c.green == c.blue;
+    default:
+      return false;
+  }
+}
+
 // An image surface of `width` x `height` pixels copied from `pixels`, whose
 // rows are `pixelStride` pixels apart; null with a message when Cairo
 // cannot make it.
@@ -62,10 +94,9 @@ cairo_surface_t* surfaceOf(int32_t width, int32_t height, const uint32_t* pixels
   return surface;
 }
 
-// The part of a pixel map a tile takes: columns [left, right) and rows
-// [top, bottom) of the image.
+// Columns (or rows) [first, last) of a pixel map.
 struct Span {
-  int32_t first = 0, last = 0;  // [first, last)
+  int32_t first = 0, last = 0;
   int32_t size() const { return last - first; }
 };
 
@@ -100,10 +131,20 @@ Rect extentOf(const DrawRegion& region) {
 
 class Painter {
  public:
-  Painter(cairo_t* cr, const PaintOptions& options, PaintBudget& budget, std::string* error)
-      : cr_(cr), options_(options), budget_(budget), error_(error) {}
+  Painter(cairo_t* cr, const Drawing& drawing, const PaintOptions& options, PaintBudget& budget,
+          std::string* error)
+      : cr_(cr), drawing_(drawing), options_(options), budget_(budget), error_(error) {
+    cairo_get_matrix(cr, &space_);
+  }
 
-  bool paint(const DrawOperation& operation) {
+  // False with a message once an operation cannot be drawn or the budget
+  // runs out.
+  bool paint(size_t index) {
+    const DrawOperation& operation = drawing_.operations[index];
+    // The screen's version of what the printer drew from the comments, at
+    // the picture's own resolution; the printer's above it.
+    if (operation.seenBy == (options_.exact ? SeenBy::Printer : SeenBy::Screen)) return true;
+    index_ = index;
     if (operation.clip != nullptr && !budget_.chargePathParts(operation.clip->rects.size())) {
       return tooCostly();
     }
@@ -113,36 +154,70 @@ class Painter {
       addRegionPath(cr_, *operation.clip);
       cairo_clip(cr_);
     }
-    const bool drawn = std::visit([this](const auto& what) { return draw(what); }, operation.what);
+    std::visit([this](const auto& what) { draw(what); }, operation.what);
     cairo_restore(cr_);
-    return drawn && contextDrawing(cr_, error_);
+    return !failed_ && contextDrawing(cr_, error_);
   }
 
  private:
-  bool tooCostly() {
-    *error_ = budget_.refusal();
+  bool fail(const std::string& message) {
+    if (!failed_) *error_ = message;
+    failed_ = true;
+    return false;
+  }
+  bool tooCostly() { return fail(budget_.refusal()); }
+  // A Cairo object not made: its message is already in error_.
+  bool notMade() {
+    failed_ = true;
     return false;
   }
 
-  // Sets the ink as the source with its operator; false with `*puts`
-  // false when it puts nothing down (a mode that leaves the destination as
-  // it is), false with a message when it cannot be made.
-  bool setInk(const Ink& ink, bool* puts) {
-    *puts = true;
+  // Charges an operation's box, in the current user space; false (and the
+  // drawing refused) past the budget. The source of a transfer mode drawn on
+  // its own layer was charged where it is put down.
+  bool charge(double left, double top, double right, double bottom) {
+    return layered_ || budget_.chargeBox(cr_, left, top, right, bottom) || tooCostly();
+  }
+  bool chargePath() { return layered_ || budget_.chargePath(cr_) || tooCostly(); }
+  bool chargeParts(size_t parts) {
+    return layered_ || budget_.chargePathParts(parts) || tooCostly();
+  }
+
+  // Sets the ink as the source with its operator; false when it puts
+  // nothing down (a mode that leaves the destination as it is).
+  bool setInk(const Ink& ink) {
     cairo_set_operator(cr_, operatorFor(ink.mode));
+    // Transparent mode leaves the background colour's pixels undrawn.
+    const bool transparent = ink.transfer.mode == kTransparentMode;
     if (ink.pixels != nullptr) {
       const DrawImage& image = *ink.pixels;
       if (image.width > kLongestCairoSide || image.height > kLongestCairoSide) {
-        *error_ = "damaged PICT drawing (a pixel pattern of " + std::to_string(image.width) +
-                  " x " + std::to_string(image.height) + " pixels, wider or taller than " +
-                  std::to_string(kLongestCairoSide) + ")";
-        return false;
+        return fail("damaged PICT drawing (a pixel pattern of " + std::to_string(image.width) +
+                    " x " + std::to_string(image.height) + " pixels, wider or taller than " +
+                    std::to_string(kLongestCairoSide) + ")");
       }
-      cairo_surface_t* surface = surfaceOf(image.width, image.height, image.pixels.data(),
-                                           size_t(image.width), CAIRO_FORMAT_RGB24, error_);
-      if (surface == nullptr || !setPatternSurface(surface)) return false;
+      cairo_surface_t* surface;
+      if (transparent) {
+        std::vector<uint32_t> pixels(ink.pixels->pixels);
+        for (uint32_t& pixel : pixels) {
+          pixel = (pixel & 0xFFFFFF) == (opaque(ink.background) & 0xFFFFFF) ? kClear
+                                                                            : pixel | 0xFF000000u;
+        }
+        surface = surfaceOf(image.width, image.height, pixels.data(), size_t(image.width),
+                            CAIRO_FORMAT_ARGB32, error_);
+      } else {
+        surface = surfaceOf(image.width, image.height, image.pixels.data(), size_t(image.width),
+                            CAIRO_FORMAT_RGB24, error_);
+      }
+      if (surface == nullptr || !setPatternSurface(surface)) return notMade();
       cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
       return true;
+    }
+    if (transparent) {
+      Ink bits = ink;
+      bits.transfer = {};
+      bits.mode = ink.foreground == ink.background ? PatternMode::Copy : PatternMode::Or;
+      return setInk(bits);
     }
     bool any = false, all = true;
     for (int y = 0; y < 8; ++y) {
@@ -153,10 +228,7 @@ class Painter {
       }
     }
     if (any == all) {
-      if (pixelFor(all, ink.mode, ink.foreground, ink.background) == kClear) {
-        *puts = false;
-        return true;
-      }
+      if (pixelFor(all, ink.mode, ink.foreground, ink.background) == kClear) return false;
       if (ink.mode == PatternMode::Xor) {
         cairo_set_source_rgb(cr_, 1, 1, 1);
       } else if (ink.mode == PatternMode::Copy) {
@@ -173,7 +245,8 @@ class Painter {
       }
     }
     cairo_surface_t* surface = surfaceOf(8, 8, tile, 8, CAIRO_FORMAT_ARGB32, error_);
-    return surface != nullptr && setPatternSurface(surface);
+    if (surface == nullptr || !setPatternSurface(surface)) return notMade();
+    return true;
   }
 
   // A tile repeated from the pattern origin, one tile pixel a unit of the
@@ -192,24 +265,86 @@ class Painter {
     return true;
   }
 
-  bool draw(const ShapeOperation& shape) {
+  // What lies under the current operation, painted on a vector output's
+  // raster patch: the background and every operation before it.
+  void paintUnder(cairo_t* cr) {
+    setColor(cr, options_.background);
+    cairo_paint(cr);
+    cairo_transform(cr, &space_);
+    PaintOptions options = options_;
+    // Painted again for each patch: charged again.
+    std::string error;
+    if (!paintDrawing(cr, drawing_, options, budget_, &error, index_)) fail(error);
+  }
+
+  // Draws the source through a transfer mode: with the Cairo operator that
+  // draws it on a vector surface, else pixel by pixel.
+  template <typename Source>
+  void drawTransferred(const PixelTransfer& transfer, Source source) {
+    cairo_operator_t op;
+    double alpha;
+    if (!onRaster(cr_) && vectorOperatorFor(transfer, &op, &alpha)) {
+      cairo_push_group(cr_);
+      source(cr_);
+      cairo_pop_group_to_source(cr_);
+      cairo_set_operator(cr_, op);
+      cairo_paint_with_alpha(cr_, alpha);
+      return;
+    }
+    // The source drawn on its layer is charged where it is put down.
+    const bool layered = layered_;
+    layered_ = true;
+    std::string error;
+    const bool drawn = ::drawTransferred(
+        cr_, transfer, source,
+        [this](cairo_t* cr) {
+          const bool saved = layered_;
+          layered_ = false;
+          paintUnder(cr);
+          layered_ = saved;
+        },
+        &error);
+    layered_ = layered;
+    if (!drawn) fail(error);
+  }
+
+  // Modes drawn pixel by pixel; transparent is drawn by Cairo, its source
+  // less the background colour's pixels.
+  static bool pixelByPixel(const PixelTransfer& transfer) {
+    return isArithmeticMode(transfer.mode) && transfer.mode != kTransparentMode;
+  }
+
+  void draw(const ShapeOperation& shape) {
+    const size_t parts = shape.kind == ShapeKind::Region && shape.region != nullptr
+                             ? shape.region->rects.size()
+                             : shape.points.size();
+    if (!chargeParts(parts)) return;
+    if (pixelByPixel(shape.ink.transfer)) {
+      Ink ink = shape.ink;
+      const PixelTransfer transfer = ink.transfer;
+      ink.transfer = {};
+      ShapeOperation source = shape;
+      source.ink = ink;
+      drawTransferred(transfer, [&](cairo_t* cr) {
+        cairo_t* saved = cr_;
+        cr_ = cr;
+        draw(source);
+        cr_ = saved;
+      });
+      return;
+    }
     if (shape.kind == ShapeKind::Region && shape.verb == ShapeVerb::Frame) {
-      if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return true;
-      const Rect bounds = extentOf(*shape.region);
+      if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return;
       // Charged before the frame is worked out: at most the region's box.
-      if (!budget_.chargePathParts(shape.region->rects.size()) ||
-          !budget_.chargeBox(cr_, bounds.left, bounds.top, bounds.right, bounds.bottom)) {
-        return tooCostly();
-      }
+      const Rect bounds = extentOf(*shape.region);
+      if (!charge(bounds.left, bounds.top, bounds.right, bounds.bottom)) return;
       cairo_new_path(cr_);
       for (const Rect& r : regionFrameRects(*shape.region, shape.pen)) {
         cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
       }
-      bool puts;
-      if (!setInk(shape.ink, &puts)) return false;
-      if (puts) cairo_fill(cr_);
+      if (setInk(shape.ink)) cairo_fill(cr_);
       cairo_new_path(cr_);
-      return true;
+      return;
     }
     if (shape.kind == ShapeKind::Arc && shape.verb == ShapeVerb::Frame &&
         std::abs(shape.arcAngle) < 360) {
@@ -217,53 +352,139 @@ class Painter {
       addArcClip(cr_, shape);
       cairo_clip(cr_);
     }
-    const size_t parts = shape.kind == ShapeKind::Region && shape.region != nullptr
-                             ? shape.region->rects.size()
-                             : shape.points.size();
-    if (!budget_.chargePathParts(parts)) return tooCostly();
     cairo_new_path(cr_);
     cairo_fill_rule_t rule;
-    if (!addShapePath(cr_, shape, &rule)) return true;
-    if (!budget_.chargePath(cr_)) return tooCostly();
+    if (!addShapePath(cr_, shape, !options_.exact, &rule)) return;
+    if (!chargePath()) return;
     cairo_set_fill_rule(cr_, rule);
-    bool puts;
-    if (!setInk(shape.ink, &puts)) return false;
-    if (puts) cairo_fill(cr_);
+    if (shape.smooth && shape.verb == ShapeVerb::Frame) {
+      // The curve stroked with the pen, hanging below and right of it.
+      const PenSize pen = penOf(shape, true);
+      cairo_new_path(cr_);
+      cairo_save(cr_);
+      cairo_translate(cr_, pen.h / 2, pen.v / 2);
+      addShapePath(cr_, shape, true, &rule);
+      cairo_restore(cr_);
+      cairo_set_line_width(cr_, std::max(pen.h, pen.v));
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      if (setInk(shape.ink)) cairo_stroke(cr_);
+      cairo_new_path(cr_);
+      return;
+    }
+    if (setInk(shape.ink)) cairo_fill(cr_);
     cairo_new_path(cr_);
-    return true;
   }
 
-  bool draw(const TextOperation& text) {
-    if (text.macRoman.empty()) return true;
-    // The text's box: as wide as an em a character, an em above the
-    // baseline and one below.
-    const double em = std::max(text.style.size, 1.0);
-    const double left = text.origin.h, baseline = text.origin.v;
-    if (!budget_.chargeBox(cr_, left - em, baseline - 2 * em,
-                           left + em * double(text.macRoman.size() + 1), baseline + 2 * em)) {
-      return tooCostly();
+  void draw(const TextOperation& text) {
+    if (text.macRoman.empty()) return;
+    // The text's box: as wide as an em a character, two ems above the
+    // baseline and two below; turned text within the square it turns in.
+    const double em = std::max(text.style.size * std::max(text.ratioH, text.ratioV), 1.0);
+    const double length = em * double(text.macRoman.size() + 1);
+    const double across = text.angle == 0 ? 2 * em : length;
+    if (!charge(text.origin.h - across, text.origin.v - across, text.origin.h + length,
+                text.origin.v + across)) {
+      return;
     }
     // Text is smoothed at every resolution.
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-    drawText(cr_, text.style, text.origin.h, text.origin.v, text.macRoman);
-    return true;
+    // TextBegin's turn about its centre, flipped first; TxRatio's scale.
+    const double cx = text.origin.h + text.centreH, cy = text.origin.v + text.centreV;
+    cairo_translate(cr_, cx, cy);
+    cairo_rotate(cr_, text.angle * M_PI / 180);
+    if (text.flip == 1) cairo_scale(cr_, -1, 1);
+    if (text.flip == 2) cairo_scale(cr_, 1, -1);
+    cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
+    cairo_scale(cr_, text.ratioH, text.ratioV);
+    if (pixelByPixel(text.transfer)) {
+      // The glyphs in the foreground colour are the source.
+      drawTransferred(text.transfer,
+                      [&](cairo_t* cr) { drawText(cr, text.style, 0, 0, text.macRoman); });
+      return;
+    }
+    drawTextInMode(text);
   }
 
-  bool draw(const PixelMapOperation& map) {
+  // The boolean text modes: the glyphs, or in the not- forms the glyph
+  // cells less the glyphs, put down in the foreground colour (srcOr), the
+  // background colour (srcBic) or inverting (srcXor); srcCopy puts the
+  // cells down in the other colour first.
+  void drawTextInMode(const TextOperation& text) {
+    const DrawColor foreground{uint8_t(std::lround(text.style.red * 255)),
+                               uint8_t(std::lround(text.style.green * 255)),
+                               uint8_t(std::lround(text.style.blue * 255))};
+    const DrawColor background = text.transfer.background;
+    // Transparent text: the glyphs, its only pixels not of the background.
+    if ((text.mode == PatternMode::Or && !text.inverted) ||
+        text.transfer.mode == kTransparentMode) {
+      drawText(cr_, text.style, 0, 0, text.macRoman);
+      return;
+    }
+    const TextCell cell = measureCell(text.style, text.macRoman);
+    auto addCell = [&] {
+      cairo_new_path(cr_);
+      cairo_rectangle(cr_, 0, -cell.ascent, cell.advance, cell.ascent + cell.descent);
+    };
+    TextStyle style = text.style;
+    auto inColour = [&style](DrawColor c) {
+      style.red = c.red / 255.0;
+      style.green = c.green / 255.0;
+      style.blue = c.blue / 255.0;
+    };
+    if (text.mode == PatternMode::Copy) {
+      addCell();
+      setColor(cr_, text.inverted ? foreground : background);
+      cairo_fill(cr_);
+      inColour(text.inverted ? background : foreground);
+      drawText(cr_, style, 0, 0, text.macRoman);
+      return;
+    }
+    const bool xored = text.mode == PatternMode::Xor;
+    inColour(xored ? kWhite : text.mode == PatternMode::Bic ? background : foreground);
+    cairo_push_group(cr_);
+    if (text.inverted) {
+      addCell();
+      setColor(cr_, xored ? kWhite : text.mode == PatternMode::Bic ? background : foreground);
+      cairo_fill(cr_);
+      cairo_set_operator(cr_, CAIRO_OPERATOR_DEST_OUT);
+    }
+    drawText(cr_, style, 0, 0, text.macRoman);
+    cairo_pop_group_to_source(cr_);
+    cairo_set_operator(cr_, xored ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER);
+    cairo_paint(cr_);
+  }
+
+  void draw(const PixelMapOperation& map) {
     const DrawImage& image = *map.image;
     const Rect& src = map.source;
     const Rect& dst = map.destination;
     if (image.width <= 0 || image.height <= 0 || src.width() <= 0 || src.height() <= 0 ||
         dst.width() <= 0 || dst.height() <= 0) {
-      return true;
+      return;
     }
     if (map.mask != nullptr) {
-      if (!budget_.chargePathParts(map.mask->rects.size())) return tooCostly();
+      if (!chargeParts(map.mask->rects.size())) return;
       cairo_new_path(cr_);
       addRegionPath(cr_, *map.mask);
       cairo_clip(cr_);
     }
-    if (!budget_.chargeBox(cr_, dst.left, dst.top, dst.right, dst.bottom)) return tooCostly();
+    if (!charge(dst.left, dst.top, dst.right, dst.bottom)) return;
+    const uint16_t transfer = map.transfer.mode;
+    // Colour pixels in a boolean mode other than srcCopy, and every pixel in
+    // an arithmetic or hilite mode, meet the destination pixel by pixel.
+    if ((transfer != 0 && transfer != kTransparentMode && (!image.oneBit() || transfer >= 8))) {
+      PixelMapOperation copy = map;
+      copy.transfer = {};
+      copy.mode = 0;
+      copy.mask = nullptr;
+      drawTransferred(map.transfer, [&](cairo_t* cr) {
+        cairo_t* saved = cr_;
+        cr_ = cr;
+        draw(copy);
+        cr_ = saved;
+      });
+      return;
+    }
     // Only the image's pixels the clip and the canvas let show are made a
     // surface, in tiles Cairo takes.
     double left, top, right, bottom;
@@ -272,7 +493,7 @@ class Painter {
     top = std::max(top, double(dst.top));
     right = std::min(right, double(dst.right));
     bottom = std::min(bottom, double(dst.bottom));
-    if (!(right > left && bottom > top)) return true;
+    if (!(right > left && bottom > top)) return;
     const Span columns =
         visibleSpan(left, right, dst.left, dst.width(), src.left, src.width(), image.width);
     const Span rows =
@@ -282,49 +503,66 @@ class Painter {
       for (int32_t x = columns.first; x < columns.last; x += kLongestCairoSide) {
         const Span tileColumns{x, std::min(columns.last, x + kLongestCairoSide)};
         const Span tileRows{y, std::min(rows.last, y + kLongestCairoSide)};
-        if (!drawTile(map, tileColumns, tileRows, tiled)) return false;
+        if (!drawTile(map, tileColumns, tileRows, tiled)) return;
       }
     }
-    return true;
+  }
+
+  // The tile's pixels as the mode puts them down, with the operator that
+  // does: the background colour's pixels left out in transparent mode,
+  // one-bit images in their colours.
+  cairo_surface_t* tileSurface(const PixelMapOperation& map, Span columns, Span rows,
+                               cairo_operator_t* op) {
+    const DrawImage& image = *map.image;
+    const uint16_t transfer = map.transfer.mode;
+    const auto mode = PatternMode(map.mode & 3);
+    const bool inverted = (map.mode & 4) != 0 && map.mode < 8;
+    const bool colorize =
+        image.oneBit() && (map.mode != 0 || map.foreground != kBlack || map.background != kWhite);
+    const size_t first = size_t(rows.first) * size_t(image.width) + size_t(columns.first);
+    *op = CAIRO_OPERATOR_OVER;
+    if (!colorize && transfer != kTransparentMode) {
+      return surfaceOf(columns.size(), rows.size(), image.pixels.data() + first,
+                       size_t(image.width), CAIRO_FORMAT_RGB24, error_);
+    }
+    const PatternMode used = map.mode < 8                   ? mode
+                             : transfer == kTransparentMode ? PatternMode::Or
+                                                            : PatternMode::Copy;
+    const uint32_t background = opaque(map.background) & 0xFFFFFF;
+    std::vector<uint32_t> pixels(size_t(columns.size()) * size_t(rows.size()));
+    for (int32_t y = 0; y < rows.size(); ++y) {
+      const size_t from = first + size_t(y) * size_t(image.width);
+      uint32_t* out = pixels.data() + size_t(y) * size_t(columns.size());
+      for (int32_t x = 0; x < columns.size(); ++x) {
+        if (colorize) {
+          // Black pixels in the foreground colour, white in the background
+          // colour, as the mode puts them down.
+          out[x] = pixelFor((image.bits[from + size_t(x)] != 0) != inverted, used, map.foreground,
+                            map.background);
+        } else {
+          // Transparent: the background colour's pixels left undrawn.
+          const uint32_t pixel = image.pixels[from + size_t(x)] & 0xFFFFFF;
+          out[x] = pixel == background ? kClear : pixel | 0xFF000000u;
+        }
+      }
+    }
+    if (colorize) *op = operatorFor(used);
+    return surfaceOf(columns.size(), rows.size(), pixels.data(), size_t(columns.size()),
+                     CAIRO_FORMAT_ARGB32, error_);
   }
 
   // The part of the pixel map in `columns` and `rows` drawn where it lands
   // in the destination. Tiles of a map cut in several are padded at their
   // edges, so that no seam is left between them.
   bool drawTile(const PixelMapOperation& map, Span columns, Span rows, bool tiled) {
-    const DrawImage& image = *map.image;
     const Rect& src = map.source;
     const Rect& dst = map.destination;
-    const auto mode = PatternMode(map.mode & 3);
-    const bool inverted = (map.mode & 4) != 0 && map.mode < 8;
-    const bool colorize =
-        image.oneBit() && (map.mode != 0 || map.foreground != kBlack || map.background != kWhite);
-    const size_t first = size_t(rows.first) * size_t(image.width) + size_t(columns.first);
-    cairo_surface_t* surface;
-    cairo_operator_t op = CAIRO_OPERATOR_OVER;
-    if (colorize) {
-      // Black pixels in the foreground colour, white in the background
-      // colour, as the mode puts them down.
-      const PatternMode used = map.mode < 8 ? mode : PatternMode::Copy;
-      std::vector<uint32_t> pixels(size_t(columns.size()) * size_t(rows.size()));
-      for (int32_t y = 0; y < rows.size(); ++y) {
-        const uint8_t* bits = image.bits.data() + first + size_t(y) * size_t(image.width);
-        uint32_t* out = pixels.data() + size_t(y) * size_t(columns.size());
-        for (int32_t x = 0; x < columns.size(); ++x) {
-          out[x] = pixelFor((bits[x] != 0) != inverted, used, map.foreground, map.background);
-        }
-      }
-      surface = surfaceOf(columns.size(), rows.size(), pixels.data(), size_t(columns.size()),
-                          CAIRO_FORMAT_ARGB32, error_);
-      op = operatorFor(used);
-    } else {
-      surface = surfaceOf(columns.size(), rows.size(), image.pixels.data() + first,
-                          size_t(image.width), CAIRO_FORMAT_RGB24, error_);
-    }
-    if (surface == nullptr) return false;
+    cairo_operator_t op;
+    cairo_surface_t* surface = tileSurface(map, columns, rows, &op);
+    if (surface == nullptr) return notMade();
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_surface_destroy(surface);
-    if (!patternMade(pattern, error_)) return false;
+    if (!patternMade(pattern, error_)) return notMade();
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, tiled ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     // From the picture's space to the tile: dstRect onto srcRect, less the
@@ -357,32 +595,37 @@ class Painter {
     return true;
   }
 
-  bool draw(const QuickTimeOperation& quickTime) {
-    return !options_.quickTime || options_.quickTime(cr_, quickTime, budget_, error_);
+  void draw(const QuickTimeOperation& quickTime) {
+    if (options_.quickTime && !options_.quickTime(cr_, quickTime, budget_, error_)) notMade();
   }
 
   cairo_t* cr_;
+  const Drawing& drawing_;
   const PaintOptions& options_;
   PaintBudget& budget_;
   std::string* error_;
+  bool failed_ = false;
+  bool layered_ = false;  // drawing a transfer mode's source on its layer
+  cairo_matrix_t space_;  // the picture's space to the device's
+  size_t index_ = 0;      // the operation being painted
 };
 
 }  // namespace
 
 bool paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options,
-                  PaintBudget& budget, std::string* error) {
+                  PaintBudget& budget, std::string* error, size_t end) {
   cairo_save(cr);
   cairo_set_antialias(cr, options.exact ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
   // Curves flattened finely enough that a pixel centre just inside an oval
   // stays inside.
   if (options.exact) cairo_set_tolerance(cr, 0.01);
-  Painter painter(cr, options, budget, error);
+  Painter painter(cr, drawing, options, budget, error);
+  end = std::min(end, drawing.operations.size());
   bool painted = true;
-  for (const DrawOperation& operation : drawing.operations) {
+  for (size_t i = 0; i < end && painted; ++i) {
     cairo_save(cr);
-    painted = painter.paint(operation);
+    painted = painter.paint(i);
     cairo_restore(cr);
-    if (!painted) break;
     if (options.exact) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
   cairo_restore(cr);

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,13 +24,17 @@ struct PaintOptions {
   // Where the 8 x 8 patterns start: pixel (x, y) of the space takes bit
   // 7 - ((x - h) mod 8) of row (y - v) mod 8.
   DrawPoint patternOrigin;
+  // What the drawing is painted over: a vector output's raster patches
+  // start from it.
+  DrawColor background = kWhite;
   // None when empty: QuickTime images are left undrawn.
   QuickTimePainter quickTime;
 };
 
-// Paints the operations in order, each charged to `budget` before it is
-// drawn. False with a message when one cannot be drawn ("damaged PICT
-// drawing (...)", "cannot draw the drawing (...)") or the budget runs out
-// ("too costly to draw (...)"); what was drawn before stays.
+// Paints the operations before `end` (all of them by default), each charged
+// to `budget` before it is drawn. False with a message when one cannot be
+// drawn ("damaged PICT drawing (...)", "cannot draw the drawing (...)") or
+// the budget runs out ("too costly to draw (...)"); what was drawn before
+// stays.
 bool paintDrawing(cairo_t* cr, const Drawing& drawing, const PaintOptions& options,
-                  PaintBudget& budget, std::string* error);
+                  PaintBudget& budget, std::string* error, size_t end = SIZE_MAX);

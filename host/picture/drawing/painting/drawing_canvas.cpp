@@ -17,10 +17,11 @@ bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
                        background.blue / 255.0);
   cairo_paint(cr);
   const Rect& space = drawing.space;
-  cairo_scale(cr, width / space.width(), height / space.height());
+  if (!exact) cairo_scale(cr, width / space.width(), height / space.height());
   cairo_translate(cr, -space.left, -space.top);
   PaintOptions options;
   options.exact = exact;
+  options.background = background;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
   PaintBudget budget(drawing.pictureBytes, scale);

@@ -74,7 +74,7 @@ void addWedge(cairo_t* cr, const Rect& r, int32_t start, int32_t extent, double 
 // shape inset by the pen; even-odd makes the ring. A pen as wide as half
 // the shape fills it.
 template <typename AddShape>
-bool addFrame(const Rect& r, DrawPoint pen, AddShape add, cairo_fill_rule_t* rule) {
+bool addFrame(const Rect& r, PenSize pen, AddShape add, cairo_fill_rule_t* rule) {
   add(r.left, r.top, r.width(), r.height(), 0.0, 0.0);
   const double innerWidth = r.width() - 2.0 * pen.h;
   const double innerHeight = r.height() - 2.0 * pen.v;
@@ -95,7 +95,7 @@ double cross(Corner o, Corner a, Corner b) {
 
 }  // namespace
 
-void addLinePath(cairo_t* cr, DrawPoint from, DrawPoint to, DrawPoint pen) {
+void addLinePath(cairo_t* cr, DrawPoint from, DrawPoint to, PenSize pen) {
   // The convex hull of the pen's rectangle at both ends.
   std::vector<Corner> corners;
   for (DrawPoint p : {from, to}) {
@@ -147,10 +147,48 @@ void addBoxShape(cairo_t* cr, ShapeKind kind, DrawPoint corner, double x, double
 
 }  // namespace
 
-bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* rule) {
+PenSize penOf(const ShapeOperation& shape, bool lineWidth) {
+  if (lineWidth && shape.lineWidth > 0) return {shape.lineWidth, shape.lineWidth};
+  return {double(shape.pen.h), double(shape.pen.v)};
+}
+
+// A quadratic B-spline on the points, as PostScript drivers smoothed
+// polygons: the curve runs through the middle of every side, touching it
+// there, and through the end points of an open one.
+void addSmoothPath(cairo_t* cr, const std::vector<DrawPoint>& points, bool open) {
+  const size_t n = points.size();
+  auto at = [&](size_t i) { return Corner{double(points[i % n].h), double(points[i % n].v)}; };
+  auto middle = [](Corner a, Corner b) { return Corner{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  // A quadratic segment from the current point through control `c` to `to`.
+  auto quadratic = [&](Corner from, Corner c, Corner to) {
+    cairo_curve_to(cr, from.x + 2.0 / 3 * (c.x - from.x), from.y + 2.0 / 3 * (c.y - from.y),
+                   to.x + 2.0 / 3 * (c.x - to.x), to.y + 2.0 / 3 * (c.y - to.y), to.x, to.y);
+  };
+  if (open) {
+    Corner from = at(0);
+    cairo_move_to(cr, from.x, from.y);
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const Corner to = i + 2 < n ? middle(at(i), at(i + 1)) : at(i + 1);
+      quadratic(from, at(i), to);
+      from = to;
+    }
+    return;
+  }
+  Corner from = middle(at(n - 1), at(0));
+  cairo_move_to(cr, from.x, from.y);
+  for (size_t i = 0; i < n; ++i) {
+    const Corner to = middle(at(i), at(i + 1));
+    quadratic(from, at(i), to);
+    from = to;
+  }
+  cairo_close_path(cr);
+}
+
+bool addShapePath(cairo_t* cr, const ShapeOperation& shape, bool lineWidth,
+                  cairo_fill_rule_t* rule) {
   *rule = CAIRO_FILL_RULE_WINDING;
   const bool frame = shape.verb == ShapeVerb::Frame;
-  const DrawPoint pen = shape.pen;
+  const PenSize pen = penOf(shape, lineWidth);
   if ((frame || shape.kind == ShapeKind::Line) && (pen.h <= 0 || pen.v <= 0)) return false;
   const Rect& r = shape.rect;
   switch (shape.kind) {
@@ -174,7 +212,7 @@ bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* r
       if (std::abs(shape.arcAngle) >= 360) {
         ShapeOperation oval = shape;
         oval.kind = ShapeKind::Oval;
-        return addShapePath(cr, oval, rule);
+        return addShapePath(cr, oval, lineWidth, rule);
       }
       if (frame) {
         // The oval's frame within the wedge: the caller clips to the wedge.
@@ -189,6 +227,11 @@ bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* r
       return true;
     case ShapeKind::Polygon:
       if (shape.points.size() < 2) return false;
+      if (shape.smooth) {
+        if (shape.points.size() < 3) return false;
+        addSmoothPath(cr, shape.points, shape.open);
+        return true;
+      }
       if (frame) {
         for (size_t i = 0; i + 1 < shape.points.size(); ++i) {
           cairo_new_sub_path(cr);

@@ -6,13 +6,25 @@
 
 #include "host/picture/drawing/drawing_model.h"
 
+// A pen's width and height in the picture's units: whole at the picture's
+// own resolution, SetLineWidth's fraction for printers.
+struct PenSize {
+  double h = 1, v = 1;
+};
+
+// The pen a frame or line is drawn with: SetLineWidth's width where
+// `lineWidth` (a printer's drawing) and the picture set one.
+PenSize penOf(const ShapeOperation& shape, bool lineWidth);
+
 // Adds the path of what the shape covers and returns the fill rule to fill
 // it with; false when it covers nothing (an empty rectangle, a pen of width
-// or height 0). Frames of regions are made by regionFrameRects.
-bool addShapePath(cairo_t* cr, const ShapeOperation& shape, cairo_fill_rule_t* rule);
+// or height 0). Frames of regions are made by regionFrameRects. A
+// smoothed polygon's path is its curve, framed by stroking it.
+bool addShapePath(cairo_t* cr, const ShapeOperation& shape, bool lineWidth,
+                  cairo_fill_rule_t* rule);
 
 // The pen rectangle swept from one end of a line to the other.
-void addLinePath(cairo_t* cr, DrawPoint from, DrawPoint to, DrawPoint pen);
+void addLinePath(cairo_t* cr, DrawPoint from, DrawPoint to, PenSize pen);
 
 void addRegionPath(cairo_t* cr, const DrawRegion& region);
 

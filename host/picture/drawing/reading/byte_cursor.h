@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/big_endian.h"
+#include "base/big_endian.h"
 
 class ByteCursor {
  public:

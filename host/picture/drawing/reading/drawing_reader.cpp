@@ -180,10 +180,11 @@ bool OpcodeReader::readComment(uint16_t opcode) {
   if (!cursor_.u16(&kind)) return cutShort(opcode);
   auto& kinds = drawing_->commentKinds;
   if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
-  if (opcode == 0x00A0) return true;
+  if (opcode == 0x00A0) return readCommentData(kind, nullptr, 0);
   uint16_t size;
-  if (!cursor_.u16(&size) || !cursor_.skip(size)) return cutShort(opcode);
-  return true;
+  const uint8_t* data;
+  if (!cursor_.u16(&size) || (data = cursor_.take(size)) == nullptr) return cutShort(opcode);
+  return readCommentData(kind, data, size);
 }
 
 // QuickDraw's length rules for the opcodes from 0x0100 on: up to 0x7FFF
@@ -208,6 +209,8 @@ bool OpcodeReader::readHeaderOp() {
   if (readS16(data) == -2) {
     const Rect source = readRect(data + 12);
     if (source.width() > 0 && source.height() > 0) drawing_->space = source;
+    drawing_->headerDpiX = readS16(data + 4);  // the whole part of hRes, Fixed
+    drawing_->headerDpiY = readS16(data + 8);
   }
   return true;
 }

@@ -51,6 +51,39 @@ struct GraphicsState {
   std::map<int, std::string> fontNames;  // FontName opcodes
   DrawPoint textLocation;
 
+  // Colour QuickDraw's transfer colours: OpColor, HiliteColor, and
+  // HiliteMode, which makes the next invert or hilite a highlight.
+  DrawColor opColor = kBlack;
+  DrawColor hiliteColor = kDefaultHilite;
+  bool hiliteNext = false;
+  // SetLineWidth: the pen's fractional width, 0 when none was set.
+  double lineWidth = 0;
+  // TxRatio: text scaled by numerator over denominator.
+  double ratioH = 1, ratioV = 1;
+
+  // TextBegin to TextEnd: the text between is a printer's rotated text,
+  // the pixel maps the screen's bitmap of it.
+  struct TextBlock {
+    bool open = false;
+    double angle = 0;  // degrees clockwise
+    uint8_t flip = 0;
+    double centreH = 0, centreV = 0;
+    std::shared_ptr<const DrawRegion> clip;  // the clip when it began
+  } textBlock;
+  // PolyBegin to PolyEnd: the lines before PolyIgnore are a polygon's
+  // points, which PolySmooth makes a curve; what follows PolyIgnore is the
+  // screen's version of it.
+  struct PolygonBlock {
+    bool open = false;
+    bool smooth = false;
+    uint8_t verb = 0;    // PolySmooth: 1 frame, 2 fill, 4 close
+    bool close = false;  // PolyClose
+    bool ignoring = false;
+    std::vector<DrawPoint> points;
+    std::shared_ptr<const DrawRegion> clip;
+    std::optional<ShapeOperation> frame, fill;  // the inks the screen's version used
+  } polygonBlock;
+
   // What the "same" opcodes draw again.
   Rect lastRect;
   std::vector<DrawPoint> lastPolygon;

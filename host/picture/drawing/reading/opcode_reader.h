@@ -15,6 +15,8 @@
 #include "host/picture/drawing/reading/graphics_state.h"
 #include "host/picture/drawing/reading/pixel_map_data.h"
 
+inline constexpr uint16_t kMagicPenMode = 23;
+
 class OpcodeReader {
  public:
   OpcodeReader(const uint8_t* bytes, size_t size, const PixelLimits& limits, Drawing* drawing)
@@ -51,7 +53,8 @@ class OpcodeReader {
   bool passOver(uint16_t opcode);
 
   // Shapes, lines and inks (shape_opcodes.cpp).
-  static void modeOf(uint16_t mode, Ink* ink);
+  PixelTransfer transferOf(uint16_t mode) const;
+  void modeOf(uint16_t mode, Ink* ink) const;
   Ink inkOf(const PatternSlot& slot, uint16_t mode) const;
   Ink inkFor(ShapeVerb verb) const;
   bool readShape(uint16_t opcode);
@@ -69,8 +72,23 @@ class OpcodeReader {
   bool readState(uint16_t opcode);
   bool readFontName(uint16_t opcode);
 
+  // Printer drivers' picture comments (comment_opcodes.cpp).
+  bool readCommentData(uint16_t kind, const uint8_t* data, size_t size);
+  void beginText(const uint8_t* data, size_t size);
+  void endPolygon();
+  // A line's ends, as a polygon's points between PolyBegin and PolyIgnore.
+  void notePolygonPoints(DrawPoint from, DrawPoint to);
+  // Shapes, text and pixel maps as the comments around them say who saw
+  // them; each clears HiliteMode.
+  void emitShape(ShapeOperation shape);
+  void emitText(TextOperation text);
+  void emitPixelMap(PixelMapOperation map);
+
   bool cutShort(uint16_t opcode) { return fail("opcode " + hex(opcode) + " runs past the data"); }
-  void emit(DrawKind what) { drawing_->operations.push_back({std::move(what), state_.clip}); }
+  void emit(DrawKind what, SeenBy seenBy = SeenBy::Both) {
+    drawing_->operations.push_back({std::move(what), state_.clip, seenBy});
+    state_.hiliteNext = false;
+  }
   ByteCursor cursor_;
   PixelLimits limits_;
   Drawing* drawing_;

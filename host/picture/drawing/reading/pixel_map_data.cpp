@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/row_geometry.h"
+#include "base/row_geometry.h"
 #include "host/picture/drawing/reading/region_data.h"
 #include "reader/pixel_map.h"
 #include "reader/record_rows.h"

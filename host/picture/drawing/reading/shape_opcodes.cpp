@@ -5,15 +5,24 @@
 #include "host/picture/drawing/reading/opcode_reader.h"
 #include "host/picture/drawing/reading/region_data.h"
 
-void OpcodeReader::modeOf(uint16_t mode, Ink* ink) {
+PixelTransfer OpcodeReader::transferOf(uint16_t mode) const {
+  PixelTransfer transfer;
+  transfer.mode = mode;
+  transfer.opColor = state_.opColor;
+  transfer.hilite = state_.hiliteColor;
+  transfer.foreground = state_.foreground;
+  transfer.background = state_.backgroundColor;
+  return transfer;
+}
+
+void OpcodeReader::modeOf(uint16_t mode, Ink* ink) const {
   static constexpr PatternMode kModes[] = {PatternMode::Copy, PatternMode::Or, PatternMode::Xor,
                                            PatternMode::Bic};
-  if (mode == 50) {  // hilite: drawn as an inversion
-    ink->mode = PatternMode::Xor;
-    return;
-  }
-  if (mode >= 32) {  // arithmetic modes: drawn as copies
+  if (isArithmeticMode(mode)) {
+    // The pattern's pixels, both colours, are the source the mode meets
+    // the destination with.
     ink->mode = PatternMode::Copy;
+    ink->transfer = transferOf(mode);
     return;
   }
   ink->mode = kModes[mode & 3];
@@ -45,6 +54,9 @@ Ink OpcodeReader::inkFor(ShapeVerb verb) const {
       Ink ink;
       ink.pattern.fill(0xFF);
       ink.mode = PatternMode::Xor;
+      // After HiliteMode an inversion swaps the background and highlight
+      // colours instead.
+      if (state_.hiliteNext) modeOf(kHiliteMode, &ink);
       return ink;
     }
     case ShapeVerb::Fill:
@@ -60,7 +72,12 @@ bool OpcodeReader::readShape(uint16_t opcode) {
   ShapeOperation shape;
   shape.verb = ShapeVerb(verbIndex);
   shape.pen = state_.penSize;
+  shape.lineWidth = state_.lineWidth;
   shape.ink = inkFor(shape.verb);
+  // Pen mode 23, the PostScript "magic pen", is seen only by printer
+  // drivers that read the PostScript beside it: QuickDraw draws nothing.
+  const bool penDrawn = state_.penMode != kMagicPenMode ||
+                        (shape.verb != ShapeVerb::Frame && shape.verb != ShapeVerb::Paint);
   switch (opcode & 0xF0) {
     case 0x30:
     case 0x40:
@@ -112,7 +129,7 @@ bool OpcodeReader::readShape(uint16_t opcode) {
       if (shape.region == nullptr) return true;  // nothing to draw again
       break;
   }
-  emit(std::move(shape));
+  if (penDrawn) emitShape(std::move(shape));
   return true;
 }
 
@@ -129,7 +146,7 @@ bool OpcodeReader::readLine(uint16_t opcode) {
       painterMissing_ = true;
       return fail(error);
     }
-    const double advance = renderer->measureText(text.style, text.macRoman);
+    const double advance = renderer->measureText(text.style, text.macRoman) * text.ratioH;
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }
@@ -153,12 +170,15 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   }
   state_.penLocation = to;
   state_.penAfterText.reset();
+  notePolygonPoints(from, to);
+  if (state_.penMode == kMagicPenMode) return true;
   ShapeOperation line;
   line.kind = ShapeKind::Line;
   line.verb = ShapeVerb::Frame;
   line.points = {from, to};
   line.pen = state_.penSize;
+  line.lineWidth = state_.lineWidth;
   line.ink = inkOf(state_.pen, state_.penMode);
-  emit(std::move(line));
+  emitShape(std::move(line));
   return true;
 }

@@ -52,10 +52,14 @@ bool OpcodeReader::readText(uint16_t opcode) {
   Ink ink;
   modeOf(state_.textMode, &ink);
   operation.mode = ink.mode;
+  operation.inverted = ink.inverted;
+  operation.transfer = ink.transfer;
+  operation.ratioH = state_.ratioH;
+  operation.ratioV = state_.ratioV;
   // The pen ends past the text; it is measured only when a line starts
   // from there.
   state_.penAfterText = operation;
-  emit(std::move(operation));
+  emitText(std::move(operation));
   return true;
 }
 
@@ -71,10 +75,12 @@ bool OpcodeReader::readPixelMap(uint16_t opcode) {
   }
   map.foreground = state_.foreground;
   map.background = state_.backgroundColor;
+  const uint16_t mode = state_.hiliteNext && (map.mode & 0x3F) == 2 ? kHiliteMode : map.mode & 0x3F;
+  if (isArithmeticMode(mode) || (mode > 0 && mode < 8)) map.transfer = transferOf(mode);
   noteScale(map.source, map.destination);
   drawing_->pixelMaps += 1;
   drawing_->pixelMapDepths.push_back(map.depth);
-  emit(std::move(map));
+  emitPixelMap(std::move(map));
   return true;
 }
 
@@ -151,9 +157,16 @@ bool OpcodeReader::readState(uint16_t opcode) {
       return readColor6(opcode, &state_.foreground);
     case 0x001B:
       return readColor6(opcode, &state_.backgroundColor);
+    case 0x001C:  // HiliteMode: the next invert or hilite is a highlight
+      state_.hiliteNext = true;
+      return true;
     case 0x001D:
+      return readColor6(opcode, &state_.hiliteColor);
+    case 0x001E:  // DefHilite
+      state_.hiliteColor = kDefaultHilite;
+      return true;
     case 0x001F:
-      return readColor6(opcode, nullptr);  // HiliteColor, OpColor: nothing drawn uses them
+      return readColor6(opcode, &state_.opColor);
     case 0x002C:
       return readFontName(opcode);
     default:
@@ -203,7 +216,16 @@ bool OpcodeReader::readState(uint16_t opcode) {
     case 0x0016:
       state_.charExtra = readS16(data);
       break;
-    default:  // TxRatio, VersionOp, PnLocHFrac and reserved data: nothing drawn uses them
+    case 0x0010: {
+      // TxRatio: numerator and denominator points, v before h.
+      auto ratio = [](int16_t numerator, int16_t denominator) {
+        return numerator > 0 && denominator > 0 ? double(numerator) / denominator : 1.0;
+      };
+      state_.ratioV = ratio(readS16(data), readS16(data + 4));
+      state_.ratioH = ratio(readS16(data + 2), readS16(data + 6));
+      break;
+    }
+    default:  // VersionOp, PnLocHFrac and reserved data: nothing drawn uses them
       break;
   }
   return true;

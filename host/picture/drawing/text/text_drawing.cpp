@@ -81,3 +81,9 @@ double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
 double measureText(const TextStyle& style, std::string_view macRoman) {
   return TextRun(style, macRoman).advance();
 }
+
+TextCell measureCell(const TextStyle& style, std::string_view macRoman) {
+  const TextRun run(style, macRoman);
+  const TextRun::Extent extent = run.extent();
+  return {run.advance(), extent.ascent, extent.descent};
+}

@@ -13,5 +13,11 @@
 // user space of `cr`; returns the advance width in the same units. Works on image, SVG and PDF
 // surfaces (text stays text in PDF: pdftotext finds it).
 double drawText(cairo_t* cr, const TextStyle& style, double x, double y, std::string_view macRoman);
+// The box of the glyph cells: from the baseline's left end, the advance
+// wide, from the ascent above the baseline to the descent below it.
+struct TextCell {
+  double advance = 0, ascent = 0, descent = 0;
+};
+TextCell measureCell(const TextStyle& style, std::string_view macRoman);
 // The advance width without drawing.
 double measureText(const TextStyle& style, std::string_view macRoman);

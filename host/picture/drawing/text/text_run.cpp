@@ -174,6 +174,15 @@ TextRun::Underline TextRun::underline() const {
   return line;
 }
 
+TextRun::Extent TextRun::extent() const {
+  if (items_.empty()) return {};
+  PangoFontMetrics* metrics = pango_font_get_metrics(items_.front()->item->analysis.font, nullptr);
+  const Extent extent = {pango_font_metrics_get_ascent(metrics) * scale_ / PANGO_SCALE,
+                         pango_font_metrics_get_descent(metrics) * scale_ / PANGO_SCALE};
+  pango_font_metrics_unref(metrics);
+  return extent;
+}
+
 void TextRun::clear() {
   for (PangoGlyphItem* item : items_) pango_glyph_item_free(item);
   items_.clear();

@@ -29,6 +29,12 @@ class TextRun {
     double thickness = 0;  // in points
   };
   Underline underline() const;
+  struct Extent {
+    double ascent = 0;   // above the baseline, in points
+    double descent = 0;  // below it
+  };
+  // The first font's ascent and descent: the glyph cells' height.
+  Extent extent() const;
 
   // Shows the glyphs as text, the baseline's left end at (x, y), in the
   // source of `cr`.

@@ -1,5 +1,6 @@
-// Conversions between a 24-bit row's pixels (blue, green, red for each) and
-// its three planes (all reds, then all greens, then all blues), as the
+// Conversions between a 24-bit row's pixels (blue, green, red for each, or
+// red, green, blue where the host asks for that order) and its three planes
+// (all reds, then all greens, then all blues), as the
 // reader delivers rows and the writer packs them. Where the processor has
 // SSSE3 (asked once per load or save: the module keeps nothing between
 // calls, and asking is slow under a hypervisor),
@@ -11,6 +12,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "base/pixel_order.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
@@ -84,8 +88,8 @@ __attribute__((target("ssse3"))) inline __m128i loadMask(const Mask& mask) {
 
 // Returns how many pixels it converted: a multiple of 16.
 __attribute__((target("ssse3"))) inline int32_t splitSsse3(const uint8_t* pixels,
-                                                          uint8_t* const planes[3],
-                                                          int32_t width) {
+                                                           uint8_t* const planes[3],
+                                                           int32_t width) {
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     const uint8_t* in = pixels + 3 * int64_t{x};
@@ -93,10 +97,10 @@ __attribute__((target("ssse3"))) inline int32_t splitSsse3(const uint8_t* pixels
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32))};
     for (int plane = 0; plane < 3; ++plane) {
-      const __m128i bytes = _mm_or_si128(
-          _mm_or_si128(_mm_shuffle_epi8(v[0], loadMask(kSplitMasks[plane][0])),
-                       _mm_shuffle_epi8(v[1], loadMask(kSplitMasks[plane][1]))),
-          _mm_shuffle_epi8(v[2], loadMask(kSplitMasks[plane][2])));
+      const __m128i bytes =
+          _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], loadMask(kSplitMasks[plane][0])),
+                                    _mm_shuffle_epi8(v[1], loadMask(kSplitMasks[plane][1]))),
+                       _mm_shuffle_epi8(v[2], loadMask(kSplitMasks[plane][2])));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[plane] + x), bytes);
     }
   }
@@ -104,7 +108,7 @@ __attribute__((target("ssse3"))) inline int32_t splitSsse3(const uint8_t* pixels
 }
 
 __attribute__((target("ssse3"))) inline int32_t interleaveSsse3(const uint8_t* const planes[3],
-                                                               int32_t width, uint8_t* pixels) {
+                                                                int32_t width, uint8_t* pixels) {
   int32_t x = 0;
   for (; x + 16 <= width; x += 16) {
     const __m128i p[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0] + x)),
@@ -112,10 +116,10 @@ __attribute__((target("ssse3"))) inline int32_t interleaveSsse3(const uint8_t* c
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2] + x))};
     uint8_t* out = pixels + 3 * int64_t{x};
     for (int vector = 0; vector < 3; ++vector) {
-      const __m128i bytes = _mm_or_si128(
-          _mm_or_si128(_mm_shuffle_epi8(p[0], loadMask(kInterleaveMasks[vector][0])),
-                       _mm_shuffle_epi8(p[1], loadMask(kInterleaveMasks[vector][1]))),
-          _mm_shuffle_epi8(p[2], loadMask(kInterleaveMasks[vector][2])));
+      const __m128i bytes =
+          _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(p[0], loadMask(kInterleaveMasks[vector][0])),
+                                    _mm_shuffle_epi8(p[1], loadMask(kInterleaveMasks[vector][1]))),
+                       _mm_shuffle_epi8(p[2], loadMask(kInterleaveMasks[vector][2])));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * vector), bytes);
     }
   }
@@ -135,12 +139,16 @@ inline bool planeShufflesAvailable() {
 #endif
 }
 
-// Pixels (blue, green, red) to planes red, green, blue of `width` bytes each.
-inline void splitPlanes(const uint8_t* pixels, uint8_t* planes, int32_t width, bool shuffles) {
+// Pixels (blue, green, red, or red, green, blue) to planes red, green, blue
+// of `width` bytes each. The code below names the pixel's first byte blue;
+// for red-first pixels the first and third planes trade places.
+inline void splitPlanes(const uint8_t* pixels, uint8_t* planes, int32_t width, bool shuffles,
+                        PixelOrder order = PixelOrder::BlueFirst) {
   using namespace plane_shuffle;
   uint8_t* red = planes;
   uint8_t* green = planes + width;
   uint8_t* blue = planes + 2 * int64_t{width};
+  if (order == PixelOrder::RedFirst) std::swap(red, blue);
   int32_t x = 0;
 #if defined(PICT_PLANE_SHUFFLE_SSSE3)
   if (shuffles) {
@@ -169,10 +177,13 @@ inline void splitPlanes(const uint8_t* pixels, uint8_t* planes, int32_t width, b
 }
 
 // `width` pixels of three planes, wherever each lies, to pixels (blue,
-// green, red).
+// green, red, or red, green, blue). The code below writes the plane it names
+// blue first; for red-first pixels that is the red plane.
 inline void interleavePlaneSpans(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
-                                 int32_t width, uint8_t* pixels, bool shuffles) {
+                                 int32_t width, uint8_t* pixels, bool shuffles,
+                                 PixelOrder order = PixelOrder::BlueFirst) {
   using namespace plane_shuffle;
+  if (order == PixelOrder::RedFirst) std::swap(red, blue);
   int32_t x = 0;
 #if defined(PICT_PLANE_SHUFFLE_SSSE3)
   if (shuffles) {
@@ -202,8 +213,9 @@ inline void interleavePlaneSpans(const uint8_t* red, const uint8_t* green, const
   }
 }
 
-// Planes red, green, blue of `width` bytes each to pixels (blue, green, red).
-inline void interleavePlanes(const uint8_t* planes, int32_t width, uint8_t* pixels, bool shuffles) {
-  interleavePlaneSpans(planes, planes + width, planes + 2 * int64_t{width}, width, pixels,
-                       shuffles);
+// Planes red, green, blue of `width` bytes each to pixels in `order`.
+inline void interleavePlanes(const uint8_t* planes, int32_t width, uint8_t* pixels, bool shuffles,
+                             PixelOrder order = PixelOrder::BlueFirst) {
+  interleavePlaneSpans(planes, planes + width, planes + 2 * int64_t{width}, width, pixels, shuffles,
+                       order);
 }
