@@ -176,9 +176,17 @@ class Painter {
   // drawing refused) past the budget. The source of a transfer mode drawn on
   // its own layer was charged where it is put down.
   bool charge(double left, double top, double right, double bottom) {
-    return layered_ || budget_.chargeBox(cr_, left, top, right, bottom) || tooCostly();
+    return layered_ || budget_.chargeBox(cr_, left, top, right, bottom, weight_) || tooCostly();
   }
-  bool chargePath() { return layered_ || budget_.chargePath(cr_) || tooCostly(); }
+  bool chargePath() { return layered_ || budget_.chargePath(cr_, weight_) || tooCostly(); }
+  // What each pixel of the operation about to be charged costs: more when
+  // it is met pixel by pixel, on a vector output's patch of kPatchScale
+  // pixels a unit.
+  void weigh(bool transferred) {
+    weight_ = !transferred    ? 1
+              : onRaster(cr_) ? kTransferredPixelCost
+                              : kTransferredPixelCost * kPatchScale * kPatchScale;
+  }
   bool chargeParts(size_t parts) {
     return layered_ || budget_.chargePathParts(parts) || tooCostly();
   }
@@ -314,11 +322,29 @@ class Painter {
     return isArithmeticMode(transfer.mode) && transfer.mode != kTransparentMode;
   }
 
+  // Charges what the shape can touch: its path's box, a region's frame at
+  // most the region's box.
+  bool chargeShape(const ShapeOperation& shape) {
+    if (layered_) return true;
+    if (shape.kind == ShapeKind::Region && shape.verb == ShapeVerb::Frame) {
+      if (shape.region == nullptr) return true;
+      const Rect bounds = extentOf(*shape.region);
+      return charge(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    }
+    cairo_new_path(cr_);
+    cairo_fill_rule_t rule;
+    const bool covers = addShapePath(cr_, shape, !options_.exact, &rule);
+    const bool charged = !covers || chargePath();
+    cairo_new_path(cr_);
+    return charged;
+  }
+
   void draw(const ShapeOperation& shape) {
     const size_t parts = shape.kind == ShapeKind::Region && shape.region != nullptr
                              ? shape.region->rects.size()
                              : shape.points.size();
-    if (!chargeParts(parts)) return;
+    weigh(pixelByPixel(shape.ink.transfer));
+    if (!chargeParts(parts) || !chargeShape(shape)) return;
     if (pixelByPixel(shape.ink.transfer)) {
       Ink ink = shape.ink;
       const PixelTransfer transfer = ink.transfer;
@@ -335,9 +361,6 @@ class Painter {
     }
     if (shape.kind == ShapeKind::Region && shape.verb == ShapeVerb::Frame) {
       if (shape.pen.h <= 0 || shape.pen.v <= 0 || shape.region == nullptr) return;
-      // Charged before the frame is worked out: at most the region's box.
-      const Rect bounds = extentOf(*shape.region);
-      if (!charge(bounds.left, bounds.top, bounds.right, bounds.bottom)) return;
       cairo_new_path(cr_);
       for (const Rect& r : regionFrameRects(*shape.region, shape.pen)) {
         cairo_rectangle(cr_, r.left, r.top, r.width(), r.height());
@@ -355,7 +378,6 @@ class Painter {
     cairo_new_path(cr_);
     cairo_fill_rule_t rule;
     if (!addShapePath(cr_, shape, !options_.exact, &rule)) return;
-    if (!chargePath()) return;
     cairo_set_fill_rule(cr_, rule);
     if (shape.smooth && shape.verb == ShapeVerb::Frame) {
       // The curve stroked with the pen, hanging below and right of it.
@@ -382,6 +404,7 @@ class Painter {
     const double em = std::max(text.style.size * std::max(text.ratioH, text.ratioV), 1.0);
     const double length = em * double(text.macRoman.size() + 1);
     const double across = text.angle == 0 ? 2 * em : length;
+    weigh(pixelByPixel(text.transfer));
     if (!charge(text.origin.h - across, text.origin.v - across, text.origin.h + length,
                 text.origin.v + across)) {
       return;
@@ -468,11 +491,14 @@ class Painter {
       addRegionPath(cr_, *map.mask);
       cairo_clip(cr_);
     }
-    if (!charge(dst.left, dst.top, dst.right, dst.bottom)) return;
     const uint16_t transfer = map.transfer.mode;
     // Colour pixels in a boolean mode other than srcCopy, and every pixel in
     // an arithmetic or hilite mode, meet the destination pixel by pixel.
-    if ((transfer != 0 && transfer != kTransparentMode && (!image.oneBit() || transfer >= 8))) {
+    const bool transferred =
+        transfer != 0 && transfer != kTransparentMode && (!image.oneBit() || transfer >= 8);
+    weigh(transferred);
+    if (!charge(dst.left, dst.top, dst.right, dst.bottom)) return;
+    if (transferred) {
       PixelMapOperation copy = map;
       copy.transfer = {};
       copy.mode = 0;
@@ -606,6 +632,7 @@ class Painter {
   std::string* error_;
   bool failed_ = false;
   bool layered_ = false;  // drawing a transfer mode's source on its layer
+  double weight_ = 1;     // what each pixel charged costs
   cairo_matrix_t space_;  // the picture's space to the device's
   size_t index_ = 0;      // the operation being painted
 };

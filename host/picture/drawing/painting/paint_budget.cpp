@@ -15,7 +15,8 @@ bool PaintBudget::charge(double pixels) {
   return true;
 }
 
-bool PaintBudget::chargeBox(cairo_t* cr, double left, double top, double right, double bottom) {
+bool PaintBudget::chargeBox(cairo_t* cr, double left, double top, double right, double bottom,
+                            double weight) {
   double clipLeft, clipTop, clipRight, clipBottom;
   cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
   const double width = std::min(right, clipRight) - std::max(left, clipLeft);
@@ -25,13 +26,13 @@ bool PaintBudget::chargeBox(cairo_t* cr, double left, double top, double right, 
   // translate, never rotate.
   double unitX = 1, unitY = 1;
   cairo_user_to_device_distance(cr, &unitX, &unitY);
-  return charge(width * height * std::abs(unitX * unitY));
+  return charge(width * height * std::abs(unitX * unitY) * weight);
 }
 
-bool PaintBudget::chargePath(cairo_t* cr) {
+bool PaintBudget::chargePath(cairo_t* cr, double weight) {
   double left, top, right, bottom;
   cairo_path_extents(cr, &left, &top, &right, &bottom);
-  return chargeBox(cr, left, top, right, bottom);
+  return chargeBox(cr, left, top, right, bottom, weight);
 }
 
 std::string PaintBudget::refusal() const {

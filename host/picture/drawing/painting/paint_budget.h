@@ -22,6 +22,10 @@ inline constexpr int64_t kPaintPixelsPerByte = int64_t(16) << 10;
 // for every operation, so a large clip over many small operations costs
 // what its rectangles do.
 inline constexpr int64_t kPaintPixelsPerPathPart = 256;
+// What a pixel drawn in an arithmetic or hilite transfer mode costs, met one
+// by one with the pixel under it on a layer of its own: as many plain
+// pixels (measured: some fifty times slower than a plain fill).
+inline constexpr double kTransferredPixelCost = 48;
 
 class PaintBudget {
  public:
@@ -34,10 +38,12 @@ class PaintBudget {
   // budget.
   bool charge(double pixels);
   // Charges the device pixels of a box in the user space of `cr` (left,
-  // top, right, bottom) inside its clip, which holds the canvas.
-  bool chargeBox(cairo_t* cr, double left, double top, double right, double bottom);
+  // top, right, bottom) inside its clip, which holds the canvas, `weight`
+  // times each.
+  bool chargeBox(cairo_t* cr, double left, double top, double right, double bottom,
+                 double weight = 1);
   // Charges what the current path of `cr` can touch when filled.
-  bool chargePath(cairo_t* cr);
+  bool chargePath(cairo_t* cr, double weight = 1);
   // Charges a path of `parts` rectangles or sides.
   bool chargePathParts(size_t parts) { return charge(double(parts) * kPaintPixelsPerPathPart); }
   double spent() const { return spent_; }
