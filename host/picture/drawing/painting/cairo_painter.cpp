@@ -181,11 +181,11 @@ class Painter {
   bool chargePath() { return layered_ || budget_.chargePath(cr_, weight_) || tooCostly(); }
   // What each pixel of the operation about to be charged costs: more when
   // it is met pixel by pixel, on a vector output's patch of kPatchScale
-  // pixels a unit.
+  // pixels a unit twice over (what lies under is painted on it too).
   void weigh(bool transferred) {
     weight_ = !transferred    ? 1
               : onRaster(cr_) ? kTransferredPixelCost
-                              : kTransferredPixelCost * kPatchScale * kPatchScale;
+                              : 2 * kTransferredPixelCost * kPatchScale * kPatchScale;
   }
   bool chargeParts(size_t parts) {
     return layered_ || budget_.chargePathParts(parts) || tooCostly();

@@ -11,11 +11,15 @@
 #include <cstdint>
 #include <string>
 
-// Pixels a picture may paint whatever its size: a few full canvases of an
-// ordinary page.
-inline constexpr int64_t kPaintAllowance = int64_t(16) << 20;
-// Pixels each byte of the picture adds.
-inline constexpr int64_t kPaintPixelsPerByte = int64_t(16) << 10;
+// The budget's unit is a pixel of the slowest plain operation (a fill
+// through a clip of many rectangles, some 370 million pixels a second), so
+// that a picture under 4 KB is painted or refused within a second.
+// Pixels a picture may paint whatever its size: some 200 full pages at
+// 72 dpi.
+inline constexpr int64_t kPaintAllowance = int64_t(64) << 20;
+// Pixels each byte of the picture adds: the real drawings measured cost at
+// most about 1500 a byte.
+inline constexpr int64_t kPaintPixelsPerByte = int64_t(64) << 10;
 
 // What each rectangle of a clip or a region, and each side of a polygon,
 // costs beyond the pixels it covers: Cairo makes and keeps a path of them
@@ -23,9 +27,9 @@ inline constexpr int64_t kPaintPixelsPerByte = int64_t(16) << 10;
 // what its rectangles do.
 inline constexpr int64_t kPaintPixelsPerPathPart = 256;
 // What a pixel drawn in an arithmetic or hilite transfer mode costs, met one
-// by one with the pixel under it on a layer of its own: as many plain
-// pixels (measured: some fifty times slower than a plain fill).
-inline constexpr double kTransferredPixelCost = 48;
+// by one with the pixel under it on a layer of its own: as many of the
+// budget's pixels (measured: some 37 million such pixels a second).
+inline constexpr double kTransferredPixelCost = 10;
 
 class PaintBudget {
  public:
