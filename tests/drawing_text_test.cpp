@@ -214,7 +214,7 @@ TEST(FontTableTest, NumbersAndNamesChooseTheirStandIns) {
   const Case cases[] = {
       {0, "", "DejaVu Sans", TextEncoding::SystemFont},
       {1, "", "DejaVu Sans"},
-      {2, "", "DejaVu Serif"},
+      {2, "", "C059,DejaVu Serif"},
       {3, "", "DejaVu Sans"},
       {4, "", "DejaVu Sans Mono"},
       {13, "", "D050000L,DejaVu Sans", TextEncoding::Dingbats},

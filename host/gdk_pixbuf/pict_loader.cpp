@@ -4,7 +4,9 @@
 // and stop_load. The increments are kept in memory as they come, since the
 // module reads a picture from a file it can seek in; stop_load reads the
 // picture through the picture library and hands the pixbuf over row band by
-// row band (size, prepared, updated). Saving writes 8 bits with a palette
+// row band (size, prepared, updated). A large drawing is painted at the
+// size the caller asks for (a thumbnail's); no picture of more pixels than
+// the loader's limit is read. Saving writes 8 bits with a palette
 // when the pixbuf has 256 colours or fewer, 24 bits otherwise.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -13,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "host/picture/messages.h"
 #include "host/toolkit/memory_file.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
@@ -23,6 +27,36 @@
 namespace {
 
 constexpr int kRowsPerUpdate = 64;
+
+// The loader's own limit on a picture's pixels, as other loaders have one:
+// a file manager runs loaders on every file it shows, downloaded ones
+// included. PICT_PIXBUF_MAX_PIXELS sets another (0: none).
+constexpr int64_t kDefaultPixelLimit = int64_t(64) << 20;
+
+int64_t pixelLimit() {
+  const char* setting = std::getenv("PICT_PIXBUF_MAX_PIXELS");
+  if (setting == nullptr || *setting == '\0') return kDefaultPixelLimit;
+  char* end = nullptr;
+  const long long value = std::strtoll(setting, &end, 10);
+  return *end == '\0' && value >= 0 ? int64_t(value) : kDefaultPixelLimit;
+}
+
+void setError(GError** error, GdkPixbufError code, const std::string& message) {
+  g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message.c_str());
+}
+
+// gdk-pixbuf is C: memory running out is a failure of the call that ran
+// out, and no exception leaves the loader.
+template <typename Result, typename Body>
+Result guarded(GError** error, Result failure, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    if (error != nullptr && *error != nullptr) g_clear_error(error);
+    setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, kOutOfMemory);
+    return failure;
+  }
+}
 
 bool loadModule(GError** error) {
   std::string message;
@@ -106,8 +140,8 @@ class PixbufSink : public RowSink {
   int told_ = 0;
 };
 
-gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
-                   GdkPixbufModuleUpdatedFunc updated, gpointer userData, GError** error) {
+gpointer beginLoading(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
+                      GdkPixbufModuleUpdatedFunc updated, gpointer userData, GError** error) {
   if (!loadModule(error)) return nullptr;
   auto context = std::make_unique<LoadContext>();
   context->size = size;
@@ -122,6 +156,12 @@ gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc pre
   return context.release();
 }
 
+gpointer beginLoad(GdkPixbufModuleSizeFunc size, GdkPixbufModulePreparedFunc prepared,
+                   GdkPixbufModuleUpdatedFunc updated, gpointer userData, GError** error) {
+  return guarded(error, gpointer(nullptr),
+                 [&] { return beginLoading(size, prepared, updated, userData, error); });
+}
+
 gboolean loadIncrement(gpointer data, const guchar* buffer, guint size, GError** error) {
   auto* context = static_cast<LoadContext*>(data);
   std::string message;
@@ -131,8 +171,23 @@ gboolean loadIncrement(gpointer data, const guchar* buffer, guint size, GError**
   return FALSE;
 }
 
-gboolean stopLoad(gpointer data, GError** error) {
-  std::unique_ptr<LoadContext> context(static_cast<LoadContext*>(data));
+// A drawing whose canvas at its own size is at most this many pixels is
+// painted at that size and scaled by gdk-pixbuf, as pict paints it: the
+// painter's frames and fills are exact at one pixel a point. A larger one is
+// painted at the size asked for, so that a thumbnail costs what the
+// thumbnail does.
+constexpr int64_t kOwnSizeUpTo = int64_t(4) << 20;
+
+bool paintsAtAskedSize(const PictureDescription& description, int width, int height) {
+  return description.kind == PictureKind::Drawing && width > 0 && height > 0 &&
+         int64_t{width} * height < int64_t{description.width} * description.height &&
+         int64_t{description.width} * description.height > kOwnSizeUpTo;
+}
+
+// The picture read at the size the caller asks for: a drawing is painted at
+// that size, any other picture read at its own and scaled by gdk-pixbuf.
+// The loader's pixel limit holds for what is read.
+gboolean finishLoading(std::unique_ptr<LoadContext> context, GError** error) {
   ToolkitPicture picture;
   std::string message;
   if (!picture.open(context->data.path(), &message)) {
@@ -147,6 +202,21 @@ gboolean stopLoad(gpointer data, GError** error) {
     // Asked for the size only (gdk_pixbuf_get_file_info).
     if (width == 0 || height == 0) return TRUE;
   }
+  if (paintsAtAskedSize(description, width, height)) {
+    picture.drawAt(width, height);
+  } else {
+    width = description.width;
+    height = description.height;
+  }
+  const int64_t limit = pixelLimit();
+  if (limit > 0 && int64_t{width} * height > limit) {
+    setError(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+             "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels is larger than the PICT loader's limit of " + std::to_string(limit) +
+                 " pixels");
+    return FALSE;
+  }
+  picture.limitImagePixels(limit);
   PixbufSink sink(*context, description.resolution);
   if (picture.read(sink, &message)) return TRUE;
   g_set_error_literal(
@@ -154,6 +224,11 @@ gboolean stopLoad(gpointer data, GError** error) {
       sink.outOfMemory ? GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY : GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
       message.c_str());
   return FALSE;
+}
+
+gboolean stopLoad(gpointer data, GError** error) {
+  std::unique_ptr<LoadContext> context(static_cast<LoadContext*>(data));
+  return guarded(error, gboolean(FALSE), [&] { return finishLoading(std::move(context), error); });
 }
 
 // The pixbuf's pixels in colour, alpha composited over white.
@@ -237,7 +312,9 @@ bool encodePixbuf(GdkPixbuf* pixbuf, gchar** keys, gchar** values, std::vector<u
 
 gboolean saveToFile(FILE* file, GdkPixbuf* pixbuf, gchar** keys, gchar** values, GError** error) {
   std::vector<uint8_t> bytes;
-  if (!encodePixbuf(pixbuf, keys, values, &bytes, error)) return FALSE;
+  if (!guarded(error, false, [&] { return encodePixbuf(pixbuf, keys, values, &bytes, error); })) {
+    return FALSE;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return TRUE;
   g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_IO, "cannot write the PICT file");
   return FALSE;
@@ -246,7 +323,9 @@ gboolean saveToFile(FILE* file, GdkPixbuf* pixbuf, gchar** keys, gchar** values,
 gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pixbuf, gchar** keys,
                         gchar** values, GError** error) {
   std::vector<uint8_t> bytes;
-  if (!encodePixbuf(pixbuf, keys, values, &bytes, error)) return FALSE;
+  if (!guarded(error, false, [&] { return encodePixbuf(pixbuf, keys, values, &bytes, error); })) {
+    return FALSE;
+  }
   return save(reinterpret_cast<const gchar*>(bytes.data()), bytes.size(), error, userData);
 }
 

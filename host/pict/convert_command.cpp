@@ -5,19 +5,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include "host/pict/archive/batch.h"
 #include "host/pict/archive/file_list.h"
+#include "host/pict/archive/folder_walk.h"
+#include "host/pict/archive/memory_budget.h"
 #include "host/pict/archive/output_names.h"
 #include "host/pict/archive/report.h"
 #include "host/pict/archive/shard.h"
+#include "host/pict/archive/worker_process.h"
 #include "host/pict/console/console.h"
 #include "host/pict/conversion/convert_job.h"
 #include "host/pict/conversion/partial_files.h"
 #include "host/pict/threads/thread_pool.h"
+#include "host/picture/messages.h"
 #include "host/picture/pict_input.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +47,8 @@ struct ConvertOptions {
   std::optional<Shard> shard;
   std::string reportPath;
   bool skipExisting = false;
+  bool inProcess = false;     // a batch's files converted in this process, not in workers
+  uint64_t memoryBudget = 0;  // 0: half the machine's memory
   int pngLevel = kDefaultPngLevel;
   int jpegQuality = 90;
   Rgb background{255, 255, 255};
@@ -176,6 +183,17 @@ bool parseOptions(const std::vector<std::string>& arguments, ConvertOptions* opt
       options->jpegQuality = int(quality);
     } else if (a == "--skip-existing") {
       options->skipExisting = true;
+    } else if (a == "--in-process") {
+      options->inProcess = true;
+    } else if (a == "--memory") {
+      const std::string* v = value("--memory");
+      long mebibytes = 0;
+      if (v == nullptr) return false;
+      if (!parseNumber(*v, 1, 1L << 30, &mebibytes)) {
+        *error = "--memory takes a number of MiB";
+        return false;
+      }
+      options->memoryBudget = uint64_t(mebibytes) << 20;
     } else if (a.size() > 1 && a[0] == '-') {
       *error = "unknown option " + a;
       return false;
@@ -193,11 +211,6 @@ std::optional<Format> sniff(const std::string& path) {
   unsigned char bytes[8] = {};
   in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
   return formatFromSignature(bytes, size_t(in.gcount()));
-}
-
-bool isHidden(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return !name.empty() && name[0] == '.';
 }
 
 // A listed input's name under the output directory: the path as listed,
@@ -226,16 +239,11 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
   auto addPath = [&](const std::string& path, const fs::path& relative) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
-      for (auto it = fs::recursive_directory_iterator(path, error);
-           it != fs::recursive_directory_iterator(); it.increment(error)) {
-        if (isHidden(it->path())) {
-          if (it->is_directory()) it.disable_recursion_pending();
-          continue;
-        }
-        if (it->is_regular_file()) {
-          inputs.push_back({it->path().string(), fs::relative(it->path(), path), {}});
-        }
+      std::vector<std::string> notes;
+      for (FoundFile& file : walkFolder(path, &notes)) {
+        inputs.push_back({std::move(file.path), std::move(file.relative), {}, true});
       }
+      for (const std::string& note : notes) console().warning(note);
     } else if (fs::is_regular_file(path, error)) {
       inputs.push_back({path, relative, {}});
     } else if (mine(relative)) {
@@ -270,9 +278,8 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     job.inputFormat = sniff(job.input).value_or(Format::Pict);
     job.outputFormat = *options.to;
     job.output = input.output.string();
+    job.skipNonPicture = input.foundInFolder;
     job.depth = options.depth;
-    job.dpi = options.dpi;
-    job.maxPixels = options.maxPixels;
     job.dpi = options.dpi;
     job.maxPixels = options.maxPixels;
     job.background = options.background;
@@ -349,7 +356,14 @@ int runSingle(const ConvertOptions& options, std::string* usageError) {
     *usageError = "--depth applies to PICT output only";
     return 2;
   }
-  if (!convertFile(job, &error)) {
+  bool converted = false;
+  try {
+    converted = convertFile(job, &error);
+  } catch (const std::bad_alloc&) {
+    // The output's temporary file went with the conversion's objects.
+    error = kOutOfMemory;
+  }
+  if (!converted) {
     console().error(options.paths[0] + ": " + error);
     return 1;
   }
@@ -427,6 +441,14 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
   batch.pool = &pool;
   batch.skipExisting = options.skipExisting;
   batch.report = report.enabled() ? &report : nullptr;
+  batch.memoryBudget = options.memoryBudget != 0 ? options.memoryBudget : defaultMemoryBudget();
+  if (!options.inProcess) {
+    std::string why;
+    batch.workerProgram = ownExecutable(&why);
+    if (batch.workerProgram.empty()) {
+      console().warning(why + "; converting in this process");
+    }
+  }
   const BatchTotals totals = runBatch(jobs, batch);
   return totals.failed == 0 && missing.empty() ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 // pict: reads, writes and converts PICT pictures through the filter module.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "host/pict/archive/worker_process.h"
 #include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/convert_command.h"
@@ -63,6 +67,10 @@ constexpr char kUsage[] =
     "  --skip-existing\n"
     "                 leave outputs that already exist (a finished run's) as they\n"
     "                 are\n"
+    "  --memory MIB   what the files converted at once may hold (default: half the\n"
+    "                 machine's memory); a file waits while others hold it\n"
+    "  --in-process   convert in threads of this process, not in worker processes\n"
+    "                 (where a file that crashes its worker fails alone)\n"
     "\n"
     "other options:\n"
     "  --json         (info) print JSON\n"
@@ -114,7 +122,7 @@ void takeVerbosity(std::vector<std::string>* arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   takeVerbosity(&arguments);
   if (arguments.empty()) return usageError("a command is needed: info or convert");
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
     std::printf("pict %s\n", PICT_VERSION);
     return 0;
   }
-  if (command != "info" && command != "convert")
+  if (command != "info" && command != "convert" && command != "--batch-worker")
     return usageError("unknown command '" + command + "'");
   arguments.erase(arguments.begin());
   for (const std::string& a : arguments) {
@@ -142,6 +150,12 @@ int main(int argc, char** argv) {
   if (!filterLibrary().open(argv[0], &error)) {
     console().error(error);
     return 1;
+  }
+
+  // A batch's worker process: pict --batch-worker SOCKET THREADS.
+  if (command == "--batch-worker" && arguments.size() == 2) {
+    return runBatchWorker(std::atoi(arguments[0].c_str()),
+                          unsigned(std::max(1, std::atoi(arguments[1].c_str()))));
   }
 
   if (command == "info") {
@@ -161,4 +175,13 @@ int main(int argc, char** argv) {
   }
   const int status = runConvert(arguments, &error);
   return status == 2 ? usageError(error) : status;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("pict: out of memory\n", stderr);
+    return 1;
+  }
 }

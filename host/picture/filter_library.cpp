@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "host/picture/proc_files.h"
+
 namespace {
 
 std::filesystem::path executableDirectory(const std::string& argv0) {
@@ -18,9 +20,14 @@ bool FilterLibrary::open(const std::string& executablePath, std::string* error) 
   // Only the module installed with this executable is loaded: no search
   // path, no setting from the environment.
   const std::filesystem::path directory = executableDirectory(executablePath);
-  return openFirst({directory / PICT_MODULE_DIR / PICT_MODULE_NAME,
-                    directory / "../lib" / PICT_MODULE_NAME, directory / PICT_MODULE_NAME},
-                   error);
+  const bool opened =
+      openFirst({directory / PICT_MODULE_DIR / PICT_MODULE_NAME,
+                 directory / "../lib" / PICT_MODULE_NAME, directory / PICT_MODULE_NAME},
+                error);
+  // The executable's place is looked up in /proc; without it, the place
+  // guessed from the command's name may be wrong.
+  if (!opened && ::access("/proc/self", F_OK) != 0) error->append("; /proc must be mounted");
+  return opened;
 }
 
 bool FilterLibrary::openFirst(const std::vector<std::filesystem::path>& candidates,

@@ -12,3 +12,6 @@ std::string describeInfoFailure(int32_t result);
 std::string describeLoadFailure(int32_t result, const FileInfo& info);
 // Why a save failed.
 std::string describeSaveFailure(int32_t result);
+
+// What every host says when memory runs out in the middle of a picture.
+inline constexpr char kOutOfMemory[] = "out of memory";

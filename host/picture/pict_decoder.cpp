@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "host/picture/filter_library.h"
+#include "host/picture/messages.h"
 #include "host/picture/picture_probe.h"
 
 namespace {
@@ -27,10 +29,14 @@ HostBitmap& hostOf(BitmapDescriptor* bitmap) {
 }
 
 int32_t FLT_CALLEE_CLEANS answerFileInfo(const char* fileName, FileInfo* info) {
-  const PictureProbe probe = probePicture(fileName);
-  if (probe.result != FLT_OK) return 0;
-  *info = probe.info;
-  return 1;
+  try {
+    const PictureProbe probe = probePicture(fileName);
+    if (probe.result != FLT_OK) return 0;
+    *info = probe.info;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 // The first row brings the colour table the module has stored by then.
@@ -105,10 +111,17 @@ const uint8_t* convertRow(HostBitmap& host, const uint8_t* row) {
 int32_t FLT_CALLER_CLEANS deliverRow(BitmapDescriptor* bitmap, const uint8_t* row,
                                      int32_t /*rowCount*/, uint32_t /*userData*/) {
   HostBitmap& host = hostOf(bitmap);
-  if (!host.begun && !beginSink(host)) return 0;
-  const uint8_t* converted = convertRow(host, row);
-  ++host.rowsDelivered;
-  return host.sink->writeRow(converted, &host.sinkError) ? 1 : 0;
+  // No exception crosses back into the module: memory running out in the
+  // sink stops the load as the sink's failure.
+  try {
+    if (!host.begun && !beginSink(host)) return 0;
+    const uint8_t* converted = convertRow(host, row);
+    ++host.rowsDelivered;
+    return host.sink->writeRow(converted, &host.sinkError) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    host.sinkError = kOutOfMemory;
+    return 0;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "filter/pictfilter.h"
 #include "host/picture/filter_library.h"
+#include "host/picture/messages.h"
 
 namespace {
 
@@ -24,12 +26,20 @@ HostBitmap& hostOf(BitmapDescriptor* bitmap) {
   return *reinterpret_cast<HostBitmap*>(bitmap);
 }
 
-int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
-                                        int32_t bitsPerPixel, uint32_t* /*flags*/,
-                                        uint8_t** rowBuffer, int32_t /*rowCount*/,
-                                        uint32_t /*userData1*/, uint32_t /*userData2*/,
-                                        uint32_t* /*hostState*/) {
-  HostBitmap& host = hostOf(bitmap);
+// No exception crosses back into the module: memory running out in the
+// source stops the save as the source's failure.
+template <typename Body>
+int32_t guarded(HostBitmap& host, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    host.sourceError = kOutOfMemory;
+    return 0;
+  }
+}
+
+int32_t prepareRows(HostBitmap& host, BitmapDescriptor** source, int32_t bitsPerPixel,
+                    uint8_t** rowBuffer) {
   const RasterInfo& info = host.rows->info();
   host.source.width = info.width;
   host.source.height = info.height;
@@ -58,17 +68,22 @@ int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescript
   return 1;
 }
 
+int32_t FLT_CALLER_CLEANS prepareSource(BitmapDescriptor* bitmap, BitmapDescriptor** source,
+                                        int32_t bitsPerPixel, uint32_t* /*flags*/,
+                                        uint8_t** rowBuffer, int32_t /*rowCount*/,
+                                        uint32_t /*userData1*/, uint32_t /*userData2*/,
+                                        uint32_t* /*hostState*/) {
+  HostBitmap& host = hostOf(bitmap);
+  return guarded(host, [&] { return prepareRows(host, source, bitsPerPixel, rowBuffer); });
+}
+
 int32_t FLT_CALLER_CLEANS releaseSource(BitmapDescriptor* /*bitmap*/, BitmapDescriptor** /*source*/,
                                         uint32_t* /*flags*/, uint8_t** /*rowBuffer*/,
                                         uint32_t* /*hostState*/) {
   return 0;
 }
 
-int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* /*source*/,
-                                    uint8_t* buffer, int32_t rowIndex, int32_t /*rowCount*/,
-                                    uint32_t /*flags*/, uint32_t /*userData1*/,
-                                    uint32_t /*userData2*/) {
-  HostBitmap& host = hostOf(bitmap);
+int32_t fetchRow(HostBitmap& host, uint8_t* buffer, int32_t rowIndex) {
   // Rows stream from the source in order, top row first.
   if (rowIndex != host.nextRow) {
     host.sourceError = "rows asked for out of order";
@@ -101,6 +116,14 @@ int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* 
     buffer[x / perByte] |= uint8_t((in[x] & ((1 << host.depth) - 1)) << shift);
   }
   return 1;
+}
+
+int32_t FLT_CALLER_CLEANS fetchRows(BitmapDescriptor* bitmap, BitmapDescriptor* /*source*/,
+                                    uint8_t* buffer, int32_t rowIndex, int32_t /*rowCount*/,
+                                    uint32_t /*flags*/, uint32_t /*userData1*/,
+                                    uint32_t /*userData2*/) {
+  HostBitmap& host = hostOf(bitmap);
+  return guarded(host, [&] { return fetchRow(host, buffer, rowIndex); });
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "host/kernel/stand_in_kernel.h"
+#include "host/picture/proc_files.h"
 
 namespace {
 
@@ -69,6 +71,12 @@ bool PictInput::open(const std::string& path, std::string* error) {
 }
 
 std::string spoolStandardInput(std::string* error) {
+  // The spooled copy is reopened by its /proc/self/fd name.
+  if (::access("/proc/self/fd", F_OK) != 0) {
+    *error = "cannot keep standard input: " +
+             procNeeded(std::error_code(errno, std::generic_category()));
+    return {};
+  }
   const char* tmp = std::getenv("TMPDIR");
   const std::string directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
   std::string pattern = directory + "/.pict-input-XXXXXX";

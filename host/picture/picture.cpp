@@ -7,6 +7,7 @@
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
 #include "host/picture/quicktime/quicktime_input.h"
+#include "host/picture/quicktime/quicktime_picture.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ Resolution Picture::pixelsResolution() const {
 bool Picture::openDrawing(std::string* error) {
   if (drawing_ != nullptr) return true;
   drawing_ = std::make_unique<DrawingPicture>();
-  if (drawing_->open(path_, hasPreamble(), error)) return true;
+  if (drawing_->open(path_, hasPreamble(), canvasChoice_.maxImagePixels, error)) return true;
   drawing_.reset();
   return false;
 }
@@ -215,6 +216,15 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
   if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
   if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
+  if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
+    return nullptr;
+  }
+  for (const QuickTimeImage& image : quickTime_->images()) {
+    if (!withinImageLimit(canvasChoice_, image.width, image.height, "a QuickTime image", error)) {
+      return nullptr;
+    }
+  }
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
@@ -222,6 +232,10 @@ bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
   if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
+  }
+  if (probe().result == FLT_OK && !withinImageLimit(canvasChoice_, probe().info.width,
+                                                    probe().info.height, "the picture", error)) {
+    return false;
   }
   ResolutionSink stating(sink, pixelsResolution());
   const DecodeResult decoded = decodePict(input_.moduleName(), probe(), stating);

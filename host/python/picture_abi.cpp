@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 
+#include "host/picture/messages.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 
@@ -66,6 +69,19 @@ class BufferSink : public RowSink {
   size_t next_ = 0;
 };
 
+// Memory running out is a failure like any other: no exception reaches
+// Python.
+template <typename Body>
+std::invoke_result_t<Body> guarded(char* error, size_t errorSize,
+                                   std::invoke_result_t<Body> failure, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    failWith(kOutOfMemory, error, errorSize);
+    return failure;
+  }
+}
+
 int32_t modelCode(ColorModel model) {
   switch (model) {
     case ColorModel::Indexed:
@@ -86,37 +102,48 @@ __attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(const 
                                                                           PictfilterLayout* layout,
                                                                           char* error,
                                                                           size_t errorSize) {
-  std::string message;
-  if (!loadModule(&message)) return failWith(message, error, errorSize), nullptr;
-  auto opened = std::make_unique<PictfilterPicture>();
-  if (!opened->picture.open(path, &message) || !opened->picture.layout(&opened->layout, &message)) {
-    return failWith(message, error, errorSize), nullptr;
-  }
-  const PictureDescription& description = opened->picture.description();
-  *layout = PictfilterLayout{};
-  layout->width = opened->layout.width;
-  layout->height = opened->layout.height;
-  layout->model = modelCode(opened->layout.model);
-  layout->paletteSize = int32_t(std::min<size_t>(opened->layout.palette.size(), 256));
-  for (int32_t i = 0; i < layout->paletteSize; ++i) {
-    std::memcpy(layout->palette + 3 * i, opened->layout.palette[size_t(i)].data(), 3);
-  }
-  layout->dpiX = description.resolution.horizontal;
-  layout->dpiY = description.resolution.vertical;
-  layout->bitsPerPixel = description.bitsPerPixel;
-  layout->quickTime = description.kind == PictureKind::QuickTime ? 1 : 0;
-  std::strncpy(layout->compression, description.compression.c_str(),
-               sizeof layout->compression - 1);
-  return opened.release();
+  return guarded(
+      error, errorSize, static_cast<PictfilterPicture*>(nullptr), [&]() -> PictfilterPicture* {
+        std::string message;
+        if (!loadModule(&message)) return failWith(message, error, errorSize), nullptr;
+        auto opened = std::make_unique<PictfilterPicture>();
+        if (!opened->picture.open(path, &message) ||
+            !opened->picture.layout(&opened->layout, &message)) {
+          return failWith(message, error, errorSize), nullptr;
+        }
+        const PictureDescription& description = opened->picture.description();
+        *layout = PictfilterLayout{};
+        layout->width = opened->layout.width;
+        layout->height = opened->layout.height;
+        layout->model = modelCode(opened->layout.model);
+        layout->paletteSize = int32_t(std::min<size_t>(opened->layout.palette.size(), 256));
+        for (int32_t i = 0; i < layout->paletteSize; ++i) {
+          std::memcpy(layout->palette + 3 * i, opened->layout.palette[size_t(i)].data(), 3);
+        }
+        layout->dpiX = description.resolution.horizontal;
+        layout->dpiY = description.resolution.vertical;
+        layout->bitsPerPixel = description.bitsPerPixel;
+        layout->quickTime = description.kind == PictureKind::QuickTime ? 1 : 0;
+        std::strncpy(layout->compression, description.compression.c_str(),
+                     sizeof layout->compression - 1);
+        return opened.release();
+      });
 }
 
 __attribute__((visibility("default"))) int pictfilter_read(PictfilterPicture* picture,
                                                            uint8_t* pixels, size_t size,
                                                            char* error, size_t errorSize) {
-  BufferSink sink(picture->layout, pixels, size);
-  std::string message;
-  if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
-  return 1;
+  return guarded(error, errorSize, 0, [&] {
+    BufferSink sink(picture->layout, pixels, size);
+    std::string message;
+    if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
+    return 1;
+  });
+}
+
+__attribute__((visibility("default"))) void pictfilter_limit_pixels(PictfilterPicture* picture,
+                                                                    int64_t pixels) {
+  picture->picture.limitImagePixels(pixels);
 }
 
 __attribute__((visibility("default"))) void pictfilter_close(PictfilterPicture* picture) {
@@ -127,34 +154,36 @@ __attribute__((visibility("default"))) int pictfilter_save(const char* path,
                                                            const PictfilterLayout* layout,
                                                            const uint8_t* pixels, size_t size,
                                                            char* error, size_t errorSize) {
-  std::string message;
-  if (!loadModule(&message)) return failWith(message, error, errorSize);
-  ImageBuffer image;
-  image.info.width = layout->width;
-  image.info.height = layout->height;
-  image.info.model = layout->model == PICTFILTER_INDEXED ? ColorModel::Indexed
-                     : layout->model == PICTFILTER_GRAY  ? ColorModel::Gray
-                                                         : ColorModel::Rgb;
-  if (image.info.model == ColorModel::Indexed) {
-    const int32_t colors = std::clamp(layout->paletteSize, 0, 256);
-    for (int32_t i = 0; i < colors; ++i) {
-      const uint8_t* c = layout->palette + 3 * i;
-      image.info.palette.push_back({c[0], c[1], c[2]});
+  return guarded(error, errorSize, 0, [&] {
+    std::string message;
+    if (!loadModule(&message)) return failWith(message, error, errorSize);
+    ImageBuffer image;
+    image.info.width = layout->width;
+    image.info.height = layout->height;
+    image.info.model = layout->model == PICTFILTER_INDEXED ? ColorModel::Indexed
+                       : layout->model == PICTFILTER_GRAY  ? ColorModel::Gray
+                                                           : ColorModel::Rgb;
+    if (image.info.model == ColorModel::Indexed) {
+      const int32_t colors = std::clamp(layout->paletteSize, 0, 256);
+      for (int32_t i = 0; i < colors; ++i) {
+        const uint8_t* c = layout->palette + 3 * i;
+        image.info.palette.push_back({c[0], c[1], c[2]});
+      }
     }
-  }
-  if (layout->width <= 0 || layout->height <= 0 ||
-      rowSize(image.info) * size_t(layout->height) != size) {
-    return failWith("the pixels do not fill the image", error, errorSize);
-  }
-  image.pixels.assign(pixels, pixels + size);
-  if (image.info.model == ColorModel::Indexed) {
-    const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
-    if (image.info.palette.size() <= highest) image.info.palette.resize(size_t(highest) + 1);
-  }
-  if (layout->dpiX > 0 && layout->dpiY > 0) image.info.resolution = {layout->dpiX, layout->dpiY};
-  if (!saveToolkitImage(image, path, &message, layout->bitsPerPixel)) {
-    return failWith(message, error, errorSize);
-  }
-  return 1;
+    if (layout->width <= 0 || layout->height <= 0 ||
+        rowSize(image.info) * size_t(layout->height) != size) {
+      return failWith("the pixels do not fill the image", error, errorSize);
+    }
+    image.pixels.assign(pixels, pixels + size);
+    if (image.info.model == ColorModel::Indexed) {
+      const uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
+      if (image.info.palette.size() <= highest) image.info.palette.resize(size_t(highest) + 1);
+    }
+    if (layout->dpiX > 0 && layout->dpiY > 0) image.info.resolution = {layout->dpiX, layout->dpiY};
+    if (!saveToolkitImage(image, path, &message, layout->bitsPerPixel)) {
+      return failWith(message, error, errorSize);
+    }
+    return 1;
+  });
 }
 }

@@ -39,6 +39,10 @@ PictfilterPicture* pictfilter_open(const char* path, PictfilterLayout* layout, c
 int pictfilter_read(PictfilterPicture* picture, uint8_t* pixels, size_t size, char* error,
                     size_t errorSize);
 void pictfilter_close(PictfilterPicture* picture);
+/* The most pixels any one image of the read may hold (the canvas, an image
+ * inside the picture), as Pillow's MAX_IMAGE_PIXELS limits them; past it
+ * pictfilter_read fails. 0: no limit but the library's. */
+void pictfilter_limit_pixels(PictfilterPicture* picture, int64_t pixels);
 
 /* Saves rows laid out as `layout` says (its palette for indexed rows) to
  * `path`: 8 bits for indexed and grey, 24 bits for colour, 1 bit for two

@@ -1,11 +1,14 @@
 #include "host/qt/pict_handler.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QVariant>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "host/picture/messages.h"
 #include "host/toolkit/pict_signature.h"
 #include "host/toolkit/plugin_module.h"
 
@@ -17,6 +20,13 @@ bool loadModule(std::string* error) {
   return loadModuleForPlugin({reinterpret_cast<const void*>(&loadModule),
                               {PICT_PLUGIN_TO_LIBDIR, PICT_PLUGIN_TO_BUILD_LIBDIR}},
                              error);
+}
+
+// QImageReader's allocation limit (MiB; 0 for none) as the most pixels an
+// image of the read may hold at four bytes a pixel, as the canvas of a
+// drawing and an image inside a picture are held.
+int64_t allocationLimitPixels() {
+  return int64_t(QImageReader::allocationLimit()) * (1 << 20) / 4;
 }
 
 int dotsPerMeter(int dotsPerInch) {
@@ -164,6 +174,14 @@ bool PictHandler::fail(const QString& message) const {
 }
 
 bool PictHandler::prepare() const {
+  try {
+    return takeIn();
+  } catch (const std::bad_alloc&) {
+    return fail(QString::fromLatin1(kOutOfMemory));
+  }
+}
+
+bool PictHandler::takeIn() const {
   if (state_ == State::Described) return true;
   if (state_ != State::Unread) return false;
   std::string error;
@@ -179,11 +197,20 @@ bool PictHandler::prepare() const {
   if (!picture_.open(data_.path(), &error) || !picture_.layout(&layout_, &error)) {
     return fail(QString::fromStdString(error));
   }
+  picture_.limitImagePixels(allocationLimitPixels());
   state_ = State::Described;
   return true;
 }
 
 bool PictHandler::read(QImage* image) {
+  try {
+    return readImage(image);
+  } catch (const std::bad_alloc&) {
+    return fail(QString::fromLatin1(kOutOfMemory));
+  }
+}
+
+bool PictHandler::readImage(QImage* image) {
   if (!prepare()) return false;
   // Within the reader's allocation limit.
   QImage pixels;
@@ -204,6 +231,15 @@ bool PictHandler::read(QImage* image) {
 }
 
 bool PictHandler::write(const QImage& image) {
+  try {
+    return writeImage(image);
+  } catch (const std::bad_alloc&) {
+    qCWarning(pictPlugin, "%s", kOutOfMemory);
+    return false;
+  }
+}
+
+bool PictHandler::writeImage(const QImage& image) {
   std::string error;
   if (image.isNull()) {
     qCWarning(pictPlugin, "an empty image cannot be saved as PICT");

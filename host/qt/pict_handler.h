@@ -25,6 +25,9 @@ class PictHandler : public QImageIOHandler {
  private:
   // Takes in the device's bytes and describes the picture, once.
   bool prepare() const;
+  bool takeIn() const;
+  bool readImage(QImage* image);
+  bool writeImage(const QImage& image);
   bool fail(const QString& message) const;
 
   enum class State { Unread, Described, Failed, Done };

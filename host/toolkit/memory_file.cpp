@@ -6,12 +6,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+
+#include "host/picture/proc_files.h"
 
 MemoryFile::~MemoryFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool MemoryFile::create(std::string* error) {
+  // The picture library opens the file by its /proc/self/fd name.
+  if (::access("/proc/self/fd", F_OK) != 0) {
+    *error = "cannot keep the picture in memory: " +
+             procNeeded(std::error_code(errno, std::generic_category()));
+    return false;
+  }
   fd_ = ::memfd_create("pict", MFD_CLOEXEC);
   if (fd_ < 0) {
     *error = "cannot keep the picture in memory: " + std::string(std::strerror(errno));

@@ -50,6 +50,18 @@ bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
   return false;
 }
 
+void ToolkitPicture::limitImagePixels(int64_t pixels) {
+  canvas_.maxImagePixels = pixels;
+  picture_.setDrawingCanvas(canvas_);
+}
+
+void ToolkitPicture::drawAt(int width, int height) {
+  if (description_.kind != PictureKind::Drawing) return;
+  canvas_.width = width;
+  canvas_.height = height;
+  picture_.setDrawingCanvas(canvas_);
+}
+
 bool ToolkitPicture::read(RowSink& sink, std::string* error) {
   return picture_.read(sink, kToolkitBackground, error);
 }

@@ -25,12 +25,21 @@ class ToolkitPicture {
   // colour.
   bool layout(RasterInfo* out, std::string* error);
 
+  // The toolkit's own limit: the most pixels any one image of the read may
+  // hold (the canvas, an image inside the picture); past it the read fails
+  // with a message. 0: none but the picture library's.
+  void limitImagePixels(int64_t pixels);
+  // A drawing is painted at width x height pixels, the size the toolkit
+  // shows it at, rather than at its own size and then scaled.
+  void drawAt(int width, int height);
+
   // Every row of the canvas into `sink`, top row first.
   bool read(RowSink& sink, std::string* error);
 
  private:
   std::string path_;
   Picture picture_;
+  CanvasChoice canvas_;
   PictureDescription description_{};
 };
 

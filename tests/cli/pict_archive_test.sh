@@ -60,6 +60,56 @@ check "... reported as failed" test "$(statuses missing.jsonl failed)" = not-the
 "$pict" convert --to png -o out-bad --shard 4/3 archive 2>/dev/null
 check "--shard 4/3: exit status 2" test $? -eq 2
 
+# A file that crashes its worker process fails alone: the run goes on with a
+# new worker, the others are converted, the report says why (the fault is
+# the workers' test switch); --skip-existing then converts only that one.
+mkdir -p crash
+for i in 1 2 3 4 5 6; do cp "$sample" "crash/p$i.pict"; done
+PICT_TEST_CRASH_ON=p3.pict "$pict" convert --to png -o out-crash -j 2 --report crash.jsonl crash 2>crash.txt
+check "a crashing worker: exit status 1" test $? -eq 1
+check "... the crash said" grep -q 'crash/p3.pict: the conversion crashed (signal 11)' crash.txt
+check "... the others converted" test "$(ls out-crash | tr '\n' ' ')" = "p1.png p2.png p4.png p5.png p6.png "
+check "... the crashed one's temporary file removed" test -z "$(ls -A out-crash | grep pict-partial)"
+check "... every input reported once" test "$(jq -r .input crash.jsonl | sort | tr '\n' ' ')" = \
+  "crash/p1.pict crash/p2.pict crash/p3.pict crash/p4.pict crash/p5.pict crash/p6.pict "
+check "... the crash in the report" \
+  test "$(jq -r 'select(.status == "failed") | .input + ": " + .message' crash.jsonl)" = \
+  "crash/p3.pict: the conversion crashed (signal 11)"
+check "... the report valid" valid_report crash.jsonl
+check "... the rerun converts the crashed one only" \
+  "$pict" convert --to png -o out-crash --skip-existing --report crash2.jsonl crash
+check "... and skips the rest" test "$(statuses crash2.jsonl skipped | wc -l)" -eq 5
+# The same batch in threads of this process, as --in-process runs it.
+check "--in-process" "$pict" convert --to png -o out-threads --in-process -j 3 crash
+check "... every file" test "$(ls out-threads | wc -l)" -eq 6
+# A memory budget smaller than one file's need: the files run one at a time.
+check "--memory 1: one file at a time" "$pict" convert --to png -o out-memory --memory 1 -j 4 crash
+check "... every file" test "$(ls out-memory | wc -l)" -eq 6
+
+# A folder walk stays in its folder: a linked picture is named by its link,
+# a linked folder is searched once (a loop is refused and said), a file that
+# is no picture is skipped and does not fail the run; named on the command
+# line it still fails.
+mkdir -p outside/corpus tree/sub
+cp "$sample" outside/corpus/1.pict
+cp "$sample" tree/a.pict
+ln -s ../outside/corpus/1.pict tree/link.pict
+ln -s ../outside/corpus tree/linked
+ln -s .. tree/sub/loop
+echo "not a picture" > tree/README.txt
+"$pict" convert --to png -o out-tree --report tree.jsonl tree 2>tree.txt
+check "a folder with links and a text file: exit status 0" test $? -eq 0
+check "... every output inside -o" test "$(jq -r .output tree.jsonl | grep -cv '^out-tree/[^.]')" -eq 0
+check "... the linked picture by its link's name" test -f out-tree/link.png
+check "... the linked folder searched" test -f out-tree/linked/1.png
+check "... nothing written outside" test "$(ls outside/corpus)" = 1.pict
+check "... the loop refused and said" grep -q 'tree/sub/loop: a symbolic link to a folder searched already' tree.txt
+check "... the text file skipped as no picture" \
+  test "$(jq -r 'select(.skipped == "not a picture") | .input' tree.jsonl)" = tree/README.txt
+check "... and counted" grep -q 'converted 3 of 4 files, 1 skipped' tree.txt
+"$pict" convert --to png -o out-named tree/README.txt 2>/dev/null
+check "a text file named on the command line: exit status 1" test $? -eq 1
+
 # Output names: only picture extensions are replaced; inputs that would
 # share an output keep their own extension, found before anything is
 # converted, and said so.

@@ -71,4 +71,25 @@ check "a batch converts drawings" "$pict" convert --to png -o batch-out --report
 check "... and its report gives their kind" \
   test "$(jq -r 'select(.input | endswith("drawing.pict")) | "\(.kind) \(.operations)"' report.jsonl)" = "drawing 25"
 
+# A write that fails (the file-size limit, its signal ignored, as a full
+# disk would) names the output, not the temporary file it goes to, and
+# leaves neither.
+mkdir -p full
+bash -c "trap '' XFSZ; exec prlimit --fsize=2000 '$pict' convert drawing.pict full/drawing.svg" 2>full.txt
+check "a failed SVG write: exit status 1" test $? -eq 1
+check "... names the output" grep -q 'drawing.pict: cannot write full/drawing.svg' full.txt
+check "... not its temporary" bash -c "! grep -q pict-partial full.txt"
+check "... and leaves nothing" test -z "$(ls -A full)"
+
+# Without /proc, where pict looks up its own place (and so the drawing
+# painter's) and reopens standard input, the messages say that /proc must
+# be mounted (where a mount namespace of its own can be made).
+if unshare --mount --fork true 2>/dev/null; then
+  without_proc() { unshare --mount --fork bash -c 'umount -l /proc && exec "$@"' -- "$@"; }
+  without_proc "$pict" convert drawing.pict no-proc.png 2>no-proc.txt < /dev/null
+  check "without /proc: pict says it must be mounted" grep -q '/proc must be mounted' no-proc.txt
+  without_proc "$pict" convert --to png - no-proc-stdin.png 2>no-proc.txt < drawing.pict
+  check "... for standard input too" grep -q -- '-: cannot keep standard input: /proc must be mounted' no-proc.txt
+fi
+
 finish drawing

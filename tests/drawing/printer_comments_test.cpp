@@ -103,34 +103,32 @@ TEST_F(PrinterCommentsInPdf, RotatedTextIsTextAndTheBitmapLeftOut) {
   EXPECT_EQ(lines, 2);  // the heading alone
 }
 
-// A line from (10, 20) to (90, 20) with a 2 x 2 pen, SetLineWidth 1/4.
-Bytes thinLine(bool comment) {
+// A line from (10, 20) to (90, 20) with a 2 x 2 pen, after SetLineWidth
+// v/h when `h` is not 0.
+Bytes thinLine(int16_t v, int16_t h) {
   DrawingBuilder d({0, 0, 40, 100});
-  if (comment) d.longComment(182, {0, 1, 0, 4});
+  if (h != 0) d.longComment(182, {uint8_t(v >> 8), uint8_t(v), uint8_t(h >> 8), uint8_t(h)});
   d.penSize(2, 2).line({10, 20}, {90, 20});
   return d.build();
 }
 
-TEST_F(PrinterCommentsInPdf, SetLineWidthGivesTheLinesWidth) {
-  std::string error;
-  for (bool comment : {true, false}) {
-    SCOPED_TRACE(comment);
-    const Bytes file = thinLine(comment);
+TEST_F(PrinterCommentsInPdf, SetLineWidthScalesThePen) {
+  struct Case {
+    int16_t v, h;
+    int rows;  // at 288 dpi: 4 a point
+  };
+  for (const Case c : {Case{1, 4, 2}, Case{0, 0, 8}, Case{1, 1, 8}, Case{3, 2, 12}}) {
+    SCOPED_TRACE(c.rows);
+    const Bytes file = thinLine(c.v, c.h);
+    std::string error;
     ASSERT_TRUE(
         writeVector(readTestDrawing(file), VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
         << error;
     ASSERT_TRUE(run("pdftoppm -png -r 288 -singlefile " + path("d.pdf") + " " + path("d")));
     const Pixels pdf = loadPng(path("d.png"));
     ASSERT_EQ(pdf.width, 400);
-    // A quarter point is one pixel at 288 dpi; the pen's two points eight.
-    const int rows = darkPixels(pdf, {60, 200, 100, 201}, 200);
-    if (comment) {
-      EXPECT_LE(rows, 2);
-      EXPECT_GE(rows, 1);
-    } else {
-      EXPECT_EQ(rows, 8);
-    }
-    EXPECT_EQ(darkPixels(paintTestDrawing(file, 288), {60, 200, 100, 201}, 200), rows);
+    EXPECT_NEAR(darkPixels(pdf, {60, 200, 120, 201}, 200), c.rows, 1);
+    EXPECT_EQ(darkPixels(paintTestDrawing(file, 288), {60, 200, 120, 201}, 200), c.rows);
     // The screen drew the pen.
     EXPECT_EQ(paintTestDrawing(file).count(kBlackRgb), 2 * 82);
   }
@@ -205,6 +203,114 @@ TEST_F(PrinterCommentsInPdf, TransferModesDrawInVectorOutputAsInTheRaster) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run, and a DHText run `dh` past it on the same line when dh is not 0.
+Bytes runs(uint8_t dh) {
+  DrawingBuilder d({0, 0, 30, 300});
+  d.textSize(12).longText({2, 20}, "Wwwwwwww");
+  if (dh != 0) d.op(0x0029).u8(dh).u8(1).u8(' ');
+  return d.build();
+}
+
+TEST(TextThatFits, ARunIsCondensedToTheMacsAdvanceTheNextRunShows) {
+  const DrawRect alone = paintTestDrawing(runs(0)).bounds();
+  ASSERT_GT(alone.right, 60);  // the stand-in face, wider than 40 points
+  const DrawRect fitted = paintTestDrawing(runs(40)).bounds();
+  EXPECT_LE(fitted.right, 43);
+  EXPECT_EQ(fitted.left, alone.left);
+  EXPECT_EQ(fitted.top, alone.top);
+  // A run that leaves room before the next is drawn as it is.
+  const DrawRect roomy = paintTestDrawing(runs(200)).bounds();
+  EXPECT_EQ(roomy.right, alone.right);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing program's gradient over (10, 10)-(50, 50): its comment (of
+// `type`, blue then red, at `angle`), its region as the clip, and the
+// screen's version, a green rectangle, before its end.
+Bytes gradient(uint16_t type, uint8_t angle) {
+  DrawingBuilder d({0, 0, 60, 60});
+  Bytes data{'d', 'P', 'r', 'o', 0x00, 0x16, uint8_t(type >> 8), uint8_t(type)};
+  const Bytes middle{0x00, 0x00, 0x80, 0x00, 0x00, 0x00};
+  data.insert(data.end(), middle.begin(), middle.end());
+  const Bytes colours[4] = {{0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, {}, {}, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}};
+  for (const Bytes& c : colours) {
+    Bytes padded = c;
+    padded.resize(8);
+    data.insert(data.end(), padded.begin(), padded.end());
+  }
+  data.push_back(0x90);  // the first and the last colours
+  data.push_back(angle);
+  data.resize(56);
+  d.longComment(100, data);
+  d.clipRect({10, 10, 50, 50});
+  d.foreground({0, 160, 0}).rectOp(0x0031, {10, 10, 50, 50});
+  d.clipRect({0, 0, 60, 60});
+  d.longComment(100, {'d', 'P', 'r', 'o', 0x00, 0x15});
+  return d.build();
+}
+
+TEST(PrinterComments, GradientsAreSmoothForPrintersAndBandsOnScreen) {
+  const Rgb green{0, 160, 0};
+  EXPECT_EQ(paintTestDrawing(gradient(0, 0)).count(green), 40 * 40);
+  // At 288 dpi: red in the middle, blue at the ends along the angle,
+  // evenly between.
+  const Pixels across = paintTestDrawing(gradient(0, 0), 288);
+  EXPECT_EQ(across.count(green), 0);
+  auto near = [](Rgb got, Rgb want) {
+    for (size_t i = 0; i < 3; ++i) {
+      if (std::abs(got[i] - want[i]) > 8) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(across.at(120, 60), {255, 0, 0}));
+  EXPECT_TRUE(near(across.at(41, 60), {0, 0, 255}));
+  EXPECT_TRUE(near(across.at(198, 150), {0, 0, 255}));
+  EXPECT_TRUE(near(across.at(80, 100), {128, 0, 127}));
+  EXPECT_EQ(across.at(20, 20), kWhiteRgb);  // outside its region
+  const Pixels upright = paintTestDrawing(gradient(0, 90), 288);
+  EXPECT_TRUE(near(upright.at(60, 120), {255, 0, 0}));
+  EXPECT_TRUE(near(upright.at(60, 41), {0, 0, 255}));
+  // Radial: red at the centre, blue at half the side.
+  const Pixels radial = paintTestDrawing(gradient(2, 0), 288);
+  EXPECT_TRUE(near(radial.at(120, 120), {255, 0, 0}));
+  EXPECT_TRUE(near(radial.at(41, 120), {0, 0, 255}));
+  // A form not established: the bands, as the screen drew them.
+  EXPECT_EQ(paintTestDrawing(gradient(1, 0), 288).count(green), 160 * 160);
+}
+
+}  // namespace
+
+namespace {
+
+// "Labelled" at (12, 20), after an EraseRect from h = 10 to `right` when
+// `right` is not 0: the label's box, 2 points of margin on the left.
+Bytes label(int16_t right) {
+  DrawingBuilder d({0, 0, 30, 200});
+  if (right != 0) d.rectOp(0x0032, {5, 10, 25, right});
+  d.textSize(12).longText({12, 20}, "Labelled");
+  return d.build();
+}
+
+TEST(TextThatFits, ALabelIsCondensedIntoTheBoxErasedForIt) {
+  const DrawRect alone = paintTestDrawing(label(0)).bounds();
+  // A box a few points narrower than the stand-in's run: condensed to the
+  // box less the same margin on the right.
+  const auto right = int16_t(alone.right - 3);
+  const DrawRect fitted = paintTestDrawing(label(right)).bounds();
+  EXPECT_LE(fitted.right, right - 2 + 1);
+  EXPECT_GE(fitted.right, right - 2 - 3);
+  EXPECT_EQ(fitted.left, alone.left);
+  // A box far narrower: the run was meant to overflow it.
+  EXPECT_EQ(paintTestDrawing(label(40)).bounds().right, alone.right);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/sample_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +37,33 @@ void appendColorMap(DrawingBuilder& d, DrawRect dst) {
 }
 
 }  // namespace
+
+Bytes largePixelMapDrawing(int side) {
+  DrawingBuilder d({0, 0, 64, 64});
+  d.rectOp(0x0031, {0, 0, 32, 32});  // PaintRect: a drawing, not the module's picture
+  PictBuilder record;
+  record.indexedPixelMap(8, side, {{0, 0, 0}, {255, 255, 255}}, 0, int16_t(side));
+  Bytes bytes = record.build();
+  // The map lands on the whole frame.
+  const size_t dstAt = bytes.size() - 10;
+  const int16_t values[] = {0, 0, 64, 64};
+  for (int i = 0; i < 4; ++i) {
+    bytes[dstAt + 2 * i] = uint8_t(uint16_t(values[i]) >> 8);
+    bytes[dstAt + 2 * i + 1] = uint8_t(values[i]);
+  }
+  d.op(0x0098).bytes(Bytes(bytes.begin() + 2, bytes.end()));
+  // Runs of 128 white pixels (index 1), the last run what is left.
+  Bytes packed;
+  for (int left = side; left > 0; left -= 128) {
+    const int run = std::min(left, 128);
+    packed.push_back(uint8_t(257 - run));
+    packed.push_back(1);
+  }
+  PictBuilder row;
+  row.rowRecord(packed, 2);
+  for (int y = 0; y < side; ++y) d.bytes(row.build());
+  return d.build();
+}
 
 Bytes sampleDrawing() {
   DrawingBuilder d({0, 0, 264, 435});

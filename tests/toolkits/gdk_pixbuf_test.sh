@@ -5,6 +5,7 @@
 # come back as GErrors with its message, saves read back in pict, the
 # thumbnailer makes thumbnails, the format list names pict.
 # Usage: gdk_pixbuf_test.sh PICT MAKE_QUICKTIME_PICT SOURCE_DIR LOADER PIXBUF_CHECK QUERY_LOADERS
+#        MAKE_SAMPLE_DRAWING
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
@@ -12,6 +13,7 @@ source_dir=$(realpath "$3")
 loader=$(realpath "$4")
 pixbuf_check=$(realpath "$5")
 query_loaders=$6
+make_drawing=$(realpath "$7")
 source "$source_dir/tests/cli/checks.sh"
 source "$source_dir/tests/toolkits/make_pictures.sh"
 
@@ -66,6 +68,35 @@ check "gdk-pixbuf-thumbnailer makes a PICT thumbnail" gdk-pixbuf-thumbnailer -s 
 check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb.png | grep -q '^128 x 80,'"
 check "... and of a version-1 picture without preamble or name" \
   gdk-pixbuf-thumbnailer -s 32 unnamed-bare-version1 thumb-v1.png
+# A large drawing is painted at the size asked for: a thumbnail of a
+# drawing of 10000 x 10000 points passes the loader's limit of 64 Mi pixels,
+# which the drawing at its own size does not. A small one is painted at its
+# own size and scaled, as before.
+large_drawing large.pict 10000
+check "a large drawing at 128 x 128, by file and in increments" \
+  prints "128 x 128, 128 x 128 in increments" "$pixbuf_check" atsize large.pict 128 128
+check "... and by the thumbnailer" gdk-pixbuf-thumbnailer -s 128 large.pict thumb-large.png
+check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb-large.png | grep -q '^128 x 128,'"
+check "at its own size it is refused by the loader's limit" \
+  prints "the picture of 10000 x 10000 pixels is larger than the PICT loader's limit of 67108864 pixels" \
+  "$pixbuf_check" refuse large.pict
+check "... which PICT_PIXBUF_MAX_PIXELS sets" \
+  prints "the picture of 320 x 200 pixels is larger than the PICT loader's limit of 1000 pixels" \
+  env PICT_PIXBUF_MAX_PIXELS=1000 "$pixbuf_check" refuse sample.pict
+check "... and for an image inside a picture" \
+  prints "a QuickTime image of 2000 x 2000 pixels is larger than this program's limit of 100000 pixels" \
+  env PICT_PIXBUF_MAX_PIXELS=100000 "$pixbuf_check" refuse claims-more.qt
+# The limit holds for every image of the read: a drawing's pixel map of
+# 3000 x 3000 is larger than its thumbnail.
+"$make_drawing" map.pict --large-map 3000
+check "... and for a pixel map inside a drawing drawn small" bash -c \
+  "PICT_PIXBUF_MAX_PIXELS=1000000 '$pixbuf_check' atsize map.pict 64 64 | grep -q 'a pixel map larger than'"
+check "... which under the limit draws" \
+  prints "64 x 64, 64 x 64 in increments" env PICT_PIXBUF_MAX_PIXELS=10000000 "$pixbuf_check" atsize map.pict 64 64
+cp "$source_dir/samples/sample-drawing.pict" drawing.pict
+check "a small drawing is read at its own size and scaled" \
+  prints "64 x 39, 64 x 40 in increments" "$pixbuf_check" atsize drawing.pict 64 40
+
 check "the thumbnailer entry names image/x-pict" \
   grep -qx 'MimeType=image/x-pict;image/pict;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
 finish "gdk-pixbuf loader"

@@ -49,6 +49,11 @@ tail -c +513 record-version1-bitmap.pict > bare-version1.pict
 head -c 2000 sample.pict > damaged-cut.pict
 "$make_quicktime" quicktime-unknown.pict 37 23 "zzzz:24:0:0:37:23:qt.rgb"
 
+# An image that claims more pixels than its picture's frame shows (2000 x
+# 2000 in 37 x 23), for the toolkits' limits; not among the pictures every
+# toolkit reads.
+"$make_quicktime" claims-more.qt 37 23 jpeg:24:0:0:2000:2000:qt.jpg
+
 readable=()
 : > refused.txt
 for picture in *.pict; do
@@ -67,4 +72,16 @@ prints() {
   shift
   "$@" > out.txt || { echo "  failed: $*"; cat out.txt; return 1; }
   grep -qF -- "$text" out.txt || { echo "  the output of $* lacks '$text':"; cat out.txt; return 1; }
+}
+
+# large_drawing FILE SIDE: a version-1 drawing of SIDE x SIDE points (up to
+# 32767) that paints one rectangle: a few hundred bytes whose canvas at its
+# own size is large.
+large_drawing() {
+  local side
+  side=$(printf '%04x' "$2")
+  local corner="\\x${side:0:2}\\x${side:2:2}\\x${side:0:2}\\x${side:2:2}"
+  { head -c 512 /dev/zero
+    printf "\\x00\\x00\\x00\\x00\\x00\\x00${corner}\\x11\\x01\\x31\\x00\\x10\\x00\\x10${corner}\\xff"
+  } > "$1"
 }

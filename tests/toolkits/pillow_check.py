@@ -50,11 +50,17 @@ def same(a, b):
 def refuse(path):
     try:
         Image.open(path).load()
-    except OSError as error:
-        print(error)
+    except (OSError, MemoryError) as error:
+        print(error if str(error) else type(error).__name__)
         return 0
     print(f"{path} opened")
     return 1
+
+
+def limited(most, path):
+    """Refused under a MAX_IMAGE_PIXELS of `most`."""
+    Image.MAX_IMAGE_PIXELS = int(most)
+    return refuse(path)
 
 
 def save(source, out):
@@ -95,6 +101,8 @@ def main(args):
         return same(args[1], args[2])
     if command == "refuse" and len(args) == 2:
         return refuse(args[1])
+    if command == "limited" and len(args) == 3:
+        return limited(args[1], args[2])
     if command == "save" and len(args) == 3:
         return save(args[1], args[2])
     if command == "info" and len(args) == 2:

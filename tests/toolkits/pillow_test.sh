@@ -36,6 +36,13 @@ for case in "scan-300dpi:P, 300 x 300" "module-pal16:P, 72 x 72" "module-gray:L,
     bash -c "'$pillow_check' info $name.pict | grep -q ', ${case#*:} dpi'"
 done
 
+# MAX_IMAGE_PIXELS holds for an image inside the picture, not only for the
+# canvas Pillow sees (twice it refuses, as Pillow refuses a decompression
+# bomb).
+check "Pillow's pixel limit refuses an image inside a picture" \
+  prints "a QuickTime image of 2000 x 2000 pixels is larger than this program's limit of 80000 pixels" \
+  "$pillow_check" limited 40000 claims-more.qt
+
 for name in "${save_sources[@]}" pal2; do
   depth=8
   [ "$name" = rgb ] && depth=24

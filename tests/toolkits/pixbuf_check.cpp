@@ -14,6 +14,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,10 +39,13 @@ bool readFile(const char* path, std::vector<guchar>* bytes) {
 
 // Loads through a GdkPixbufLoader, in increments, by MIME type guessed
 // from the bytes (as gdk_pixbuf_new_from_stream does) when `named` is false.
-GdkPixbuf* loadIncrementally(const char* path, size_t step, GError** error) {
+// With a size, the loader is asked for the picture at that size.
+GdkPixbuf* loadIncrementally(const char* path, size_t step, GError** error, int width = 0,
+                             int height = 0) {
   std::vector<guchar> bytes;
   if (!readFile(path, &bytes)) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (width > 0 && height > 0) gdk_pixbuf_loader_set_size(loader, width, height);
   bool ok = true;
   for (size_t at = 0; ok && at < bytes.size(); at += step) {
     ok = gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(step, bytes.size() - at),
@@ -108,6 +112,7 @@ int same(const char* a, const char* b) {
                                                                                               : 1;
 }
 
+// Refused by file and in increments alike; the file's message printed.
 int refuse(const char* path) {
   GError* error = nullptr;
   Pixbuf pixbuf{gdk_pixbuf_new_from_file(path, &error)};
@@ -115,8 +120,39 @@ int refuse(const char* path) {
     std::printf("%s loaded\n", path);
     return 1;
   }
+  GError* incremental = nullptr;
+  Pixbuf increments{loadIncrementally(path, 1000, &incremental)};
+  if (increments.p != nullptr) {
+    std::printf("%s loaded in increments\n", path);
+    return 1;
+  }
+  // gdk_pixbuf_new_from_file puts the file's name before the loader's words.
+  const bool alike =
+      incremental != nullptr && std::strstr(error->message, incremental->message) != nullptr;
   std::printf("%s\n", error->message);
+  if (!alike)
+    std::printf("in increments: %s\n", incremental != nullptr ? incremental->message : "no error");
   g_error_free(error);
+  if (incremental != nullptr) g_error_free(incremental);
+  return alike ? 0 : 1;
+}
+
+// Loaded at a size, by file and in increments: "W x H" of each.
+int atSize(const char* path, int width, int height) {
+  GError* error = nullptr;
+  Pixbuf file{gdk_pixbuf_new_from_file_at_size(path, width, height, &error)};
+  if (file.p == nullptr) {
+    std::printf("%s\n", error->message);
+    return 1;
+  }
+  Pixbuf increments{loadIncrementally(path, 1000, &error, width, height)};
+  if (increments.p == nullptr) {
+    std::printf("in increments: %s\n", error != nullptr ? error->message : "no pixbuf");
+    return 1;
+  }
+  std::printf("%d x %d, %d x %d in increments\n", gdk_pixbuf_get_width(file.p),
+              gdk_pixbuf_get_height(file.p), gdk_pixbuf_get_width(increments.p),
+              gdk_pixbuf_get_height(increments.p));
   return 0;
 }
 
@@ -200,6 +236,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "same" && argc == 4) return same(argv[2], argv[3]);
   if (command == "refuse" && argc == 3) return refuse(argv[2]);
+  if (command == "atsize" && argc == 5)
+    return atSize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "save" && argc == 4) return save(argv[2], argv[3]);
   if (command == "info" && argc == 3) return info(argv[2]);
   if (command == "fileinfo" && argc == 3) return fileInfo(argv[2]);

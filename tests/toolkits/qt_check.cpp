@@ -93,6 +93,12 @@ int refuse(const QString& path) {
   return 0;
 }
 
+// Refused under an allocation limit of `megabytes`.
+int limited(int megabytes, const QString& path) {
+  QImageReader::setAllocationLimit(megabytes);
+  return refuse(path);
+}
+
 int save(const QString& in, const QString& out, const QString& form) {
   QImage image(in);
   if (image.isNull()) return 1;
@@ -139,6 +145,7 @@ int main(int argc, char** argv) {
   const QString command = args.value(1);
   if (command == "same" && args.size() == 4) return same(args[2], args[3]);
   if (command == "refuse" && args.size() == 3) return refuse(args[2]);
+  if (command == "limited" && args.size() == 4) return limited(args[2].toInt(), args[3]);
   if (command == "save" && args.size() == 5) return save(args[2], args[3], args[4]);
   if (command == "info" && args.size() == 3) return info(args[2]);
   if (command == "formats") return formats();

@@ -27,6 +27,11 @@ while IFS=$'\t' read -r -u 3 picture message; do
   check "Qt refuses $picture with pict's message" \
     prints "$message" "$qt_check" refuse "$picture"
 done 3< refused.txt
+# Qt's allocation limit holds for an image inside the picture, not only for
+# the image Qt allocates (1 MiB: 262144 pixels at four bytes each).
+check "Qt's allocation limit refuses an image inside a picture" \
+  prints "a QuickTime image of 2000 x 2000 pixels is larger than this program's limit of 262144 pixels" \
+  "$qt_check" limited 1 claims-more.qt
 check "the resolution is the image's dots per metre" \
   bash -c "'$qt_check' info scan-300dpi.pict | grep -q ' 300 x 300 dpi'"
 check "an indexed picture is an indexed image" \

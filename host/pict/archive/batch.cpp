@@ -1,20 +1,21 @@
 #include "host/pict/archive/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "host/pict/archive/batch_job.h"
+#include "host/pict/archive/memory_budget.h"
+#include "host/pict/archive/worker_process.h"
 #include "host/pict/console/console.h"
 #include "host/pict/console/progress_line.h"
 #include "host/pict/threads/thread_pool.h"
-#include "host/picture/picture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,10 +51,6 @@ class Progress {
     return totals_;
   }
 
-  static constexpr const char* kConverted = "converted";
-  static constexpr const char* kSkipped = "skipped";
-  static constexpr const char* kFailed = "failed";
-
  private:
   std::mutex mutex_;
   size_t total_;
@@ -62,73 +59,69 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-uint64_t sizeOf(const std::string& path) {
-  std::error_code error;
-  const uintmax_t size = fs::file_size(path, error);
-  return error ? 0 : uint64_t(size);
-}
+using JobDone = std::function<void(const ConvertJob&, const ReportEntry&)>;
 
-// The PICT side of a conversion, as fltInfo describes it: the input, or
-// the picture written.
-void describePictSide(const ConvertJob& job, const char* status, ReportEntry* entry) {
-  std::string path;
-  if (job.inputFormat == Format::Pict) {
-    path = job.input;
-  } else if (job.outputFormat == Format::Pict && status != Progress::kFailed) {
-    path = job.output;
-  } else {
-    return;
+// Each worker process is fed by a thread of its own, which takes the next
+// job when its worker is free.
+void runInWorkers(const std::vector<ConvertJob>& jobs, const BatchOptions& options,
+                  MemoryBudget& budget, const JobDone& done) {
+  const unsigned threads = options.pool->threads();
+  const size_t workers = std::min<size_t>(threads, jobs.size());
+  // A batch of fewer files than threads gives each worker's PNG strips the
+  // threads left over.
+  const unsigned threadsEach = workers == 0 ? 1 : std::max(1u, unsigned(threads / workers));
+  const BatchJobSettings settings{options.skipExisting, options.report != nullptr};
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> feeders;
+  for (size_t w = 0; w < workers; ++w) {
+    feeders.emplace_back([&] {
+      WorkerProcess worker(options.workerProgram, threadsEach);
+      for (size_t i = next++; i < jobs.size(); i = next++) {
+        done(jobs[i], worker.run(jobs[i], settings, budget));
+      }
+    });
   }
-  Picture picture;
-  std::string error;
-  PictureDescription description;
-  if (!picture.open(path, &error) || !picture.describe(&description, &error)) return;
-  entry->width = description.width;
-  entry->height = description.height;
-  entry->depth = description.bitsPerPixel;
-  entry->compression = description.compression;
-  entry->kind = pictureKindName(description.kind);
-  entry->operations = description.operations;
+  for (std::thread& feeder : feeders) feeder.join();
 }
 
-}  // namespace
-
-BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options) {
-  Progress progress(jobs.size());
+void runInThreads(const std::vector<ConvertJob>& jobs, const BatchOptions& options,
+                  MemoryBudget& budget, const JobDone& done) {
+  const BatchJobSettings settings{options.skipExisting, options.report != nullptr};
   std::atomic<size_t> finished{0};
   for (const ConvertJob& original : jobs) {
     options.pool->submitJob([&, original] {
       ConvertJob job = original;
       job.png.pool = options.pool;
       job.png.insideJob = true;
-      const auto start = std::chrono::steady_clock::now();
-      std::string error;
-      const char* status = Progress::kConverted;
-      std::error_code missing;
-      if (options.skipExisting && fs::exists(fs::symlink_status(job.output, missing))) {
-        status = Progress::kSkipped;
-      } else if (!convertFile(job, &error)) {
-        status = Progress::kFailed;
-        progress.failed(job, error);
-      }
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (options.report != nullptr) {
-        ReportEntry entry;
-        entry.input = job.input;
-        entry.output = job.output;
-        entry.status = status;
-        entry.message = error;
-        describePictSide(job, status, &entry);
-        entry.bytesIn = sizeOf(job.input);
-        entry.bytesOut = status == Progress::kFailed ? 0 : sizeOf(job.output);
-        entry.seconds = seconds;
-        options.report->write(entry);
-      }
-      progress.done(job, status, seconds);
+      uint64_t held = 0;
+      bool holding = false;
+      const ReportEntry entry = runBatchJob(job, settings, [&](uint64_t bytes) {
+        budget.acquire(bytes);
+        held = bytes;
+        holding = true;
+      });
+      if (holding) budget.release(held);
+      done(job, entry);
       ++finished;
     });
   }
   options.pool->waitFor([&] { return finished.load() == jobs.size(); }, false);
+}
+
+}  // namespace
+
+BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& options) {
+  Progress progress(jobs.size());
+  MemoryBudget budget(options.memoryBudget);
+  auto done = [&](const ConvertJob& job, const ReportEntry& entry) {
+    if (entry.status == kFailed) progress.failed(job, entry.message);
+    if (options.report != nullptr) options.report->write(entry);
+    progress.done(job, entry.status, entry.seconds);
+  };
+  if (options.workerProgram.empty()) {
+    runInThreads(jobs, options, budget, done);
+  } else {
+    runInWorkers(jobs, options, budget, done);
+  }
   return progress.finish();
 }

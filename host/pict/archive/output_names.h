@@ -11,6 +11,7 @@ struct BatchInput {
   std::string path;                // as found or given
   std::filesystem::path relative;  // its name relative to what was given
   std::filesystem::path output;    // assigned
+  bool foundInFolder = false;      // found under a folder given, not named or listed
 };
 
 // Gives every input its output below `directory`: its relative name with a

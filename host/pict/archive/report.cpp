@@ -47,6 +47,7 @@ void Report::write(const ReportEntry& entry) {
   if (outputStray) line += ", \"outputHex\": \"" + hex(entry.output) + "\"";
   line += ", \"status\": \"" + std::string(entry.status) + "\"";
   if (!entry.message.empty()) line += ", \"message\": " + jsonString(entry.message);
+  if (!entry.skippedBecause.empty()) line += ", \"skipped\": " + jsonString(entry.skippedBecause);
   auto number = [&](const char* name, const std::optional<int32_t>& value) {
     line += std::string(", \"") + name + "\": " + (value ? std::to_string(*value) : "null");
   };

@@ -14,6 +14,7 @@ struct ReportEntry {
   std::string output;
   const char* status = "converted";  // converted, skipped or failed
   std::string message;               // for a failure
+  std::string skippedBecause;        // for a file skipped for what it is ("not a picture")
   // The PICT side of the conversion (the input, or the output written), as
   // fltInfo describes it, when there is one.
   std::optional<int32_t> width, height, depth;

@@ -7,10 +7,12 @@
 Console::Console() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 void Console::error(const std::string& line) {
+  if (forward_) return forward_(true, line);
   print(line);
 }
 
 void Console::warning(const std::string& line) {
+  if (forward_) return forward_(false, line);
   if (verbosity_ != Verbosity::Quiet) print(line);
 }
 

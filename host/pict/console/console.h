@@ -4,6 +4,7 @@
 // and drawn again after it, so that no message lands inside the bar.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,12 @@ class Console {
   void summary(const std::string& line);  // not with --quiet
   void perFile(const std::string& line);  // with --verbose only
 
+  // A batch's worker process hands its errors and warnings to the batch,
+  // which shows them beside its bar (or not, with --quiet), rather than
+  // printing them itself.
+  using Forward = std::function<void(bool isError, const std::string& line)>;
+  void forwardTo(Forward forward) { forward_ = std::move(forward); }
+
   // The bar's text, drawn on the terminal's last line until cleared.
   void drawBar(const std::string& bar);
   void clearBar();
@@ -33,6 +40,7 @@ class Console {
   Verbosity verbosity_ = Verbosity::Normal;
   bool terminal_;
   std::string bar_;
+  Forward forward_;
 };
 
 // The process's one console: standard error is one, whatever the thread.

@@ -90,6 +90,11 @@ class MemoryImage : public RowSink, public RowSource {
   size_t next_ = 0;
 };
 
+// The output as the user named it.
+std::string outputName(const ConvertJob& job) {
+  return job.output == "-" ? "standard output" : job.output;
+}
+
 std::unique_ptr<RowSink> makeSink(const ConvertJob& job, std::FILE* file) {
   switch (job.outputFormat) {
     case Format::Png:
@@ -113,12 +118,12 @@ bool writeThroughSink(const ConvertJob& job, OutputFile& output,
   }
   Stream file(output.descriptor());
   if (file == nullptr) {
-    *error = "cannot write the output";
+    *error = "cannot write " + outputName(job);
     return false;
   }
   if (!pump(*makeSink(job, file.get()))) return false;
   if (std::ferror(file.get()) || !file.close()) {
-    *error = "cannot write the output";
+    *error = "cannot write " + outputName(job);
     return false;
   }
   return output.commit(error);
@@ -170,7 +175,8 @@ bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, st
   return output.commit(error);
 }
 
-// A drawing as SVG or PDF, written by Cairo to the output's temporary file.
+// A drawing as SVG or PDF, written by Cairo to the output's temporary file;
+// a failure names the output, not the temporary file it was written to.
 bool vectorFromPict(const ConvertJob& job, Picture& picture, OutputFile& output,
                     std::string* error) {
   const VectorFormat format =
@@ -179,9 +185,17 @@ bool vectorFromPict(const ConvertJob& job, Picture& picture, OutputFile& output,
     PictureDescription description;
     if (!picture.describe(&description, error)) return false;
   }
-  return output.open(error) &&
-         picture.writeVector(format, output.temporaryPath(), job.background, error) &&
-         output.commit(error);
+  if (!output.open(error)) return false;
+  if (!picture.writeVector(format, output.temporaryPath(), job.background, error)) {
+    const std::string& temporary = output.temporaryPath();
+    for (size_t at = error->find(temporary); at != std::string::npos;
+         at = error->find(temporary, at)) {
+      error->replace(at, temporary.size(), outputName(job));
+      at += outputName(job).size();
+    }
+    return false;
+  }
+  return output.commit(error);
 }
 
 bool fromPict(const ConvertJob& job, std::string* error) {

@@ -21,6 +21,9 @@ struct ConvertJob {
   // number of pixels (0: only the 1 GiB limit).
   int dpi = 0;
   int64_t maxPixels = 0;
+  // A batch's file found in a folder: one that is no picture pict reads is
+  // skipped, not failed.
+  bool skipNonPicture = false;
 };
 
 // Converts; false with a one-line reason. A failed conversion leaves no

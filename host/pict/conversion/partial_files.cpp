@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,9 +30,20 @@ Slot slots[kSlots];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+// The child processes the handler stops and waits for (0: a free slot).
+constexpr int kChildSlots = 1024;
+std::atomic<pid_t> children[kChildSlots];
+
 void removeNotedAndExit(int signal) {
   for (Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == kNoted) ::unlink(slot.path);
+  }
+  for (std::atomic<pid_t>& child : children) {
+    const pid_t pid = child.load(std::memory_order_acquire);
+    if (pid > 0 && ::kill(pid, SIGTERM) == 0) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
   }
   ::_exit(128 + signal);
 }
@@ -60,6 +72,20 @@ void removePartialFilesOnSignal() {
     // ignored; SIGPIPE then shows as a failed write instead.
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void noteChildProcess(pid_t child) {
+  for (std::atomic<pid_t>& slot : children) {
+    pid_t expected = 0;
+    if (slot.compare_exchange_strong(expected, child, std::memory_order_release)) return;
+  }
+}
+
+void forgetChildProcess(pid_t child) {
+  for (std::atomic<pid_t>& slot : children) {
+    pid_t expected = child;
+    if (slot.compare_exchange_strong(expected, 0, std::memory_order_release)) return;
   }
 }
 

@@ -4,6 +4,8 @@
 // folder first removes the stale ones a killed run of this machine left.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 // The start of every temporary output's name in `directory`:
@@ -27,6 +29,13 @@ class PartialFile {
  private:
   int slot_;
 };
+
+// A child process writing temporaries of its own (a batch's worker), noted
+// while it runs: on one of the signals it is stopped (SIGTERM, on which it
+// removes its temporaries) and waited for before this process exits, so
+// that nothing is left when the run has ended.
+void noteChildProcess(pid_t child);
+void forgetChildProcess(pid_t child);
 
 // Removes the temporaries in `directory` that a run on this machine left
 // when it was killed: named by partialFilePattern with a process that no

@@ -38,7 +38,10 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
     return false;
   }
   int64_t width, height;
-  if (choice.dpi > 0) {
+  if (choice.width > 0 && choice.height > 0) {
+    width = choice.width;
+    height = choice.height;
+  } else if (choice.dpi > 0) {
     width = rounded(frame.width(), choice.dpi, 72);
     height = rounded(frame.height(), choice.dpi, 72);
   } else {
@@ -59,6 +62,7 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
              " pixels is larger than --max-pixels allows";
     return false;
   }
+  if (!withinImageLimit(choice, width, height, "the drawing's canvas", error)) return false;
   if (width > kLongestCairoSide || height > kLongestCairoSide) {
     *error = "the drawing's canvas of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels is wider or taller than 32767 pixels";
@@ -71,4 +75,13 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
   // row or column, if any, falls outside.
   canvas->exact = std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
   return true;
+}
+
+bool withinImageLimit(const CanvasChoice& choice, int64_t width, int64_t height, const char* what,
+                      std::string* error) {
+  if (choice.maxImagePixels <= 0 || width * height <= choice.maxImagePixels) return true;
+  *error = std::string(what) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is larger than this program's limit of " +
+           std::to_string(choice.maxImagePixels) + " pixels";
+  return false;
 }

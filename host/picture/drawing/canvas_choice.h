@@ -13,7 +13,21 @@ inline constexpr int64_t kLargestCanvasBytes = int64_t(1) << 30;
 struct CanvasChoice {
   int dpi = 0;            // 0: the picture's own resolution (or its pixel maps' finer one)
   int64_t maxPixels = 0;  // 0: no limit but the canvas bytes
+  // The canvas's size in pixels, when a host shows the drawing at a size of
+  // its choosing (0: from the resolution).
+  int width = 0;
+  int height = 0;
+  // The most pixels any one image of the read may hold (0: no limit of
+  // the host's): a drawing's canvas, a pixel map or a QuickTime image inside
+  // it, a picture's pixel map, a QuickTime picture's canvas and images. The
+  // toolkit plugins set their toolkit's limit here.
+  int64_t maxImagePixels = 0;
 };
+
+// Whether an image of width x height pixels passes the host's limit; when
+// it does not, a message naming `what` ("the picture", "a QuickTime image").
+bool withinImageLimit(const CanvasChoice& choice, int64_t width, int64_t height, const char* what,
+                      std::string* error);
 
 struct DrawingCanvas {
   int width = 0;

@@ -76,6 +76,20 @@ struct DrawImage {
 // pattern's bits inverted.
 enum class PatternMode : uint8_t { Copy, Or, Xor, Bic };
 
+// A drawing program's smooth gradient over `box`: linear along `angle`
+// (degrees anticlockwise from the right), the last colour at `middle`
+// (0 to 1 from the end the angle points away from) and the colours evenly
+// spaced from there both ways, the first at the farther end; or radial,
+// the last colour at the box's centre and the first at half its larger
+// side.
+struct DrawGradient {
+  bool radial = false;
+  double angle = 0;
+  double middle = 0.5;
+  std::vector<DrawColor> colors;
+  Rect box;
+};
+
 // What fills a shape: an 8 x 8 pattern of foreground (1) and background (0)
 // bits, or a pixel pattern's own pixels; with the mode.
 struct Ink {
@@ -84,8 +98,9 @@ struct Ink {
   DrawColor foreground = kBlack;
   DrawColor background = kWhite;
   PatternMode mode = PatternMode::Copy;
-  bool inverted = false;   // a not- mode
-  PixelTransfer transfer;  // an arithmetic or hilite mode, else mode 0
+  bool inverted = false;                         // a not- mode
+  PixelTransfer transfer;                        // an arithmetic or hilite mode, else mode 0
+  std::shared_ptr<const DrawGradient> gradient;  // a gradient instead of the pattern
 
   bool bitAt(int32_t x, int32_t y) const {
     const bool bit = (pattern[size_t(y & 7)] >> (7 - (x & 7))) & 1;
@@ -110,9 +125,9 @@ struct ShapeOperation {
   bool smooth = false;
   bool open = false;
   DrawPoint pen{1, 1};  // Frame and Line: the pen's width and height
-  // SetLineWidth: the pen's fractional width in points, which printers and
-  // vector outputs draw lines and frames with; 0 when none was set.
-  double lineWidth = 0;
+  // SetLineWidth: the fraction printers and vector outputs scale the pen of
+  // lines and frames by (a quarter point from a one-point pen and 1/4).
+  double lineScale = 1;
   Ink ink;
 };
 
@@ -129,6 +144,10 @@ struct TextOperation {
   double centreH = 0, centreV = 0;
   uint8_t flip = 0;               // 1 horizontal, 2 vertical
   double ratioH = 1, ratioV = 1;  // TxRatio: the text scaled about its origin
+  // Where the picture shows the Mac's advance of the run (a DHText run
+  // continuing from it) and the stand-in face is wider: the run condensed
+  // to that advance, horizontally.
+  double fit = 1;
 };
 
 // A pixel map drawn from its srcRect (in the image's own pixels, the

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -89,7 +90,9 @@ bool scanDrawingFile(const std::string& path, bool hasPreamble, Drawing* drawing
   return read;
 }
 
-bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string* error) {
+bool DrawingPicture::open(const std::string& path, bool hasPreamble, int64_t maxImagePixels,
+                          std::string* error) {
+  maxImagePixels_ = maxImagePixels;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "cannot read the file";
@@ -101,8 +104,9 @@ bool DrawingPicture::open(const std::string& path, bool hasPreamble, std::string
     *error = "damaged PICT drawing (no picture frame)";
     return false;
   }
-  return readDrawing(bytes_.data() + start_, bytes_.size() - start_, PixelLimits{}, &drawing_,
-                     error);
+  PixelLimits limits;
+  if (maxImagePixels > 0) limits.maxPixels = std::min(limits.maxPixels, maxImagePixels);
+  return readDrawing(bytes_.data() + start_, bytes_.size() - start_, limits, &drawing_, error);
 }
 
 QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
@@ -120,6 +124,11 @@ QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
                                           int64_t(bytes_.size()), &image, &next, &unread);
     std::fclose(file);
     if (!read) {
+      error->clear();
+      return false;
+    }
+    // An image larger than the host takes is not decoded.
+    if (maxImagePixels_ > 0 && int64_t{image.width} * image.height > maxImagePixels_) {
       error->clear();
       return false;
     }

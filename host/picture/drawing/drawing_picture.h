@@ -20,8 +20,10 @@ bool scanDrawingFile(const std::string& path, bool hasPreamble, Drawing* drawing
 
 class DrawingPicture {
  public:
-  // Reads the whole file and its drawing, pixels and all.
-  bool open(const std::string& path, bool hasPreamble, std::string* error);
+  // Reads the whole file and its drawing, pixels and all; a pixel map or,
+  // as it is drawn, a QuickTime image of more than `maxImagePixels` (0: no
+  // limit of the host's) is refused.
+  bool open(const std::string& path, bool hasPreamble, int64_t maxImagePixels, std::string* error);
   const Drawing& drawing() const { return drawing_; }
 
   // The canvas painted, as rows of red, green and blue.
@@ -34,5 +36,6 @@ class DrawingPicture {
 
   std::vector<uint8_t> bytes_;
   size_t start_ = 0;  // the picture's size word in bytes_
+  int64_t maxImagePixels_ = 0;
   Drawing drawing_;
 };

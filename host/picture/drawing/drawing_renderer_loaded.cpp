@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/picture/drawing/drawing_renderer.h"
+#include "host/picture/proc_files.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ LoadedRenderer load() {
   const std::filesystem::path directory =
       std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
   if (failed) {
-    loaded.error = "the drawing library cannot be loaded: the executable's place is unknown";
+    loaded.error = "the drawing library cannot be loaded: the executable's place is unknown (" +
+                   procNeeded(failed) + ")";
     return loaded;
   }
   // Only the library installed with this executable is loaded: no search

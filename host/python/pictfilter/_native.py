@@ -57,6 +57,8 @@ def library():
             lib.pictfilter_read.restype = ctypes.c_int
             lib.pictfilter_close.argtypes = [ctypes.c_void_p]
             lib.pictfilter_close.restype = None
+            lib.pictfilter_limit_pixels.argtypes = [ctypes.c_void_p, ctypes.c_int64]
+            lib.pictfilter_limit_pixels.restype = None
             lib.pictfilter_save.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout),
                                             ctypes.c_char_p, size, error, size]
             lib.pictfilter_save.restype = ctypes.c_int
@@ -86,8 +88,12 @@ class Picture:
         if not self._handle:
             raise PictureError(_message(error))
 
-    def read(self):
-        """Every row, top first, as bytes in the layout's model."""
+    def read(self, max_pixels=0):
+        """Every row, top first, as bytes in the layout's model; an image of
+        the read (the canvas, an image inside the picture) of more than
+        `max_pixels` (0: no limit) fails it."""
+        if max_pixels:
+            library().pictfilter_limit_pixels(self._handle, max_pixels)
         size = self.layout.row_bytes() * self.layout.height
         pixels = ctypes.create_string_buffer(size)
         error = ctypes.create_string_buffer(512)

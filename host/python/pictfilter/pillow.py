@@ -60,6 +60,15 @@ class _MemoryFile:
         self.close()
 
 
+def _pixel_limit():
+    """Pillow's limit, applied to every image the read makes (an image inside
+    a drawing or a QuickTime picture as well as the canvas Pillow checks
+    itself): past twice MAX_IMAGE_PIXELS Pillow refuses an image as a
+    decompression bomb."""
+    limit = Image.MAX_IMAGE_PIXELS
+    return 2 * int(limit) if limit else 0
+
+
 class PictImageFile(ImageFile.ImageFile):
     format = FORMAT
     format_description = "PICT (QuickDraw picture)"
@@ -107,7 +116,7 @@ class PictImageFile(ImageFile.ImageFile):
     def load(self):
         if getattr(self, "_picture", None) is not None:
             try:
-                pixels = self._picture.read()
+                pixels = self._picture.read(_pixel_limit())
             finally:
                 self._picture = None
                 self._release_memory()

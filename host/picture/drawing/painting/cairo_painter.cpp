@@ -195,6 +195,10 @@ class Painter {
   // nothing down (a mode that leaves the destination as it is).
   bool setInk(const Ink& ink) {
     cairo_set_operator(cr_, operatorFor(ink.mode));
+    if (ink.gradient != nullptr) {
+      setGradient(*ink.gradient);
+      return true;
+    }
     // Transparent mode leaves the background colour's pixels undrawn.
     const bool transparent = ink.transfer.mode == kTransparentMode;
     if (ink.pixels != nullptr) {
@@ -255,6 +259,47 @@ class Painter {
     cairo_surface_t* surface = surfaceOf(8, 8, tile, 8, CAIRO_FORMAT_ARGB32, error_);
     if (surface == nullptr || !setPatternSurface(surface)) return notMade();
     return true;
+  }
+
+  void setGradient(const DrawGradient& gradient) {
+    const Rect& box = gradient.box;
+    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    const size_t n = gradient.colors.size();
+    cairo_pattern_t* pattern;
+    auto stop = [&](double offset, DrawColor c) {
+      cairo_pattern_add_color_stop_rgb(pattern, offset, c.red / 255.0, c.green / 255.0,
+                                       c.blue / 255.0);
+    };
+    // Colour j of n at a j-th of the way from an end (or the rim) to the
+    // middle (or the centre), the last at the middle.
+    auto place = [&](size_t j) { return n > 1 ? double(j) / double(n - 1) : 1.0; };
+    if (gradient.radial) {
+      const double radius = std::max(box.width(), box.height()) / 2.0;
+      pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, std::max(radius, 1.0));
+      for (size_t j = n; j-- > 0;) stop(1 - place(j), gradient.colors[j]);
+    } else {
+      const double a = gradient.angle * M_PI / 180;
+      const double ux = std::cos(a), uy = -std::sin(a);
+      const double reach = std::abs(ux) * box.width() / 2.0 + std::abs(uy) * box.height() / 2.0;
+      // Along the box from t = 0 to 1, the middle at `middle`; the colours
+      // as far apart on both sides, the first at the farther end.
+      const double middle = std::clamp(gradient.middle, 0.0, 1.0);
+      const double span = std::max(middle, 1 - middle);
+      auto at = [&](double t, double* x, double* y) {
+        *x = cx + (2 * t - 1) * reach * ux;
+        *y = cy + (2 * t - 1) * reach * uy;
+      };
+      double x0, y0, x1, y1;
+      at(middle - span, &x0, &y0);
+      at(middle + span, &x1, &y1);
+      pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+      for (size_t j = 0; j < n; ++j) stop(0.5 * place(j), gradient.colors[j]);
+      for (size_t j = n; j-- > 0;) stop(1 - 0.5 * place(j), gradient.colors[j]);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   }
 
   // A tile repeated from the pattern origin, one tile pixel a unit of the
@@ -380,13 +425,9 @@ class Painter {
     if (!addShapePath(cr_, shape, !options_.exact, &rule)) return;
     cairo_set_fill_rule(cr_, rule);
     if (shape.smooth && shape.verb == ShapeVerb::Frame) {
-      // The curve stroked with the pen, hanging below and right of it.
+      // The curve stroked with the pen centred on it, as PostScript strokes
+      // (the drawing programs gave the points of the pen's centre line).
       const PenSize pen = penOf(shape, true);
-      cairo_new_path(cr_);
-      cairo_save(cr_);
-      cairo_translate(cr_, pen.h / 2, pen.v / 2);
-      addShapePath(cr_, shape, true, &rule);
-      cairo_restore(cr_);
       cairo_set_line_width(cr_, std::max(pen.h, pen.v));
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
       if (setInk(shape.ink)) cairo_stroke(cr_);
@@ -418,7 +459,7 @@ class Painter {
     if (text.flip == 1) cairo_scale(cr_, -1, 1);
     if (text.flip == 2) cairo_scale(cr_, 1, -1);
     cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
-    cairo_scale(cr_, text.ratioH, text.ratioV);
+    cairo_scale(cr_, text.ratioH * text.fit, text.ratioV);
     if (pixelByPixel(text.transfer)) {
       // The glyphs in the foreground colour are the source.
       drawTransferred(text.transfer,

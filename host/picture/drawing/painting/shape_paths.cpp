@@ -148,8 +148,8 @@ void addBoxShape(cairo_t* cr, ShapeKind kind, DrawPoint corner, double x, double
 }  // namespace
 
 PenSize penOf(const ShapeOperation& shape, bool lineWidth) {
-  if (lineWidth && shape.lineWidth > 0) return {shape.lineWidth, shape.lineWidth};
-  return {double(shape.pen.h), double(shape.pen.v)};
+  const double scale = lineWidth ? shape.lineScale : 1;
+  return {shape.pen.h * scale, shape.pen.v * scale};
 }
 
 // A quadratic B-spline on the points, as PostScript drivers smoothed

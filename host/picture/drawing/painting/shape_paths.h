@@ -12,8 +12,8 @@ struct PenSize {
   double h = 1, v = 1;
 };
 
-// The pen a frame or line is drawn with: SetLineWidth's width where
-// `lineWidth` (a printer's drawing) and the picture set one.
+// The pen a frame or line is drawn with, scaled by SetLineWidth's fraction
+// where `lineWidth` (a printer's drawing).
 PenSize penOf(const ShapeOperation& shape, bool lineWidth);
 
 // Adds the path of what the shape covers and returns the fill rule to fill

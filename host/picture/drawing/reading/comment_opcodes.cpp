@@ -4,6 +4,7 @@
 // change is drawn above the picture's own resolution and in vector
 // outputs; the screen's version of the same drawing at its own.
 #include <cmath>
+#include <cstring>
 
 #include "host/picture/drawing/reading/opcode_reader.h"
 
@@ -19,12 +20,24 @@ enum CommentKind : uint16_t {
   kPolySmooth = 164,
   kPolyClose = 165,
   kSetLineWidth = 182,
+  kApplication = 100,
 };
+
+// The application comment's gradient codes of Claris's drawing programs
+// (creator 'dPro'): the gradient's description, and its end.
+constexpr uint16_t kGradient = 0x0016, kGradientEnd = 0x0015;
+constexpr size_t kGradientSize = 48;
 
 constexpr uint8_t kSmoothFrame = 1, kSmoothFill = 2, kSmoothClose = 4;
 
 double fixed(const uint8_t* p) {
   return int32_t(readU32(p)) / 65536.0;
+}
+
+bool sameInk(const Ink& a, const Ink& b) {
+  return a.pattern == b.pattern && a.pixels == b.pixels && a.foreground == b.foreground &&
+         a.background == b.background && a.mode == b.mode && a.inverted == b.inverted &&
+         a.transfer.mode == b.transfer.mode;
 }
 
 }  // namespace
@@ -47,16 +60,18 @@ bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t si
       text = {};
       break;
     case kSetLineWidth:
-      // A point whose v over h is the pen's width.
+      // A point whose v over h the pen's size is scaled by: 1/4 of a
+      // one-point pen is a quarter point, 1/1 the pen as it is.
       if (size >= 4 && readS16(data + 2) != 0) {
-        const double width = double(readS16(data)) / readS16(data + 2);
-        state_.lineWidth = std::isfinite(width) && width > 0 ? width : 0;
+        const double scale = double(readS16(data)) / readS16(data + 2);
+        state_.lineScale = std::isfinite(scale) && scale > 0 ? scale : 1;
       }
       break;
     case kPolyBegin:
       polygon = {};
       polygon.open = true;
       polygon.clip = state_.clip;
+
       break;
     case kPolySmooth:
       if (polygon.open) {
@@ -72,6 +87,12 @@ bool OpcodeReader::readCommentData(uint16_t kind, const uint8_t* data, size_t si
       break;
     case kPolyEnd:
       endPolygon();
+      break;
+    case kApplication:
+      if (size >= 6 && std::memcmp(data, "dPro", 4) == 0) {
+        if (readU16(data + 4) == kGradient) beginGradient(data, size);
+        if (readU16(data + 4) == kGradientEnd) endGradient();
+      }
       break;
     default:
       break;
@@ -107,8 +128,15 @@ void OpcodeReader::notePolygonPoints(DrawPoint from, DrawPoint to) {
 void OpcodeReader::endPolygon() {
   auto polygon = std::move(state_.polygonBlock);
   state_.polygonBlock = {};
-  if (!polygon.open || !polygon.smooth || polygon.points.size() < 3) return;
+  if (!polygon.open || !polygon.smooth) return;
   const bool closed = (polygon.verb & kSmoothClose) != 0 || polygon.close;
+  const bool drawn = (polygon.verb & kSmoothFrame) != 0 || ((polygon.verb & kSmoothFill) && closed);
+  if (!drawn || !polygon.oneInk || polygon.points.size() < 3) {
+    // Nothing the curve replaces: the block's operations as the screen
+    // drew them, for every resolution.
+    for (size_t i : polygon.screenOnly) drawing_->operations[i].seenBy = SeenBy::Both;
+    return;
+  }
   auto curve = [&](const ShapeOperation& like, ShapeVerb verb) {
     ShapeOperation shape = like;
     shape.kind = ShapeKind::Polygon;
@@ -134,7 +162,7 @@ void OpcodeReader::endPolygon() {
     } else {
       frame.ink = inkOf(state_.pen, state_.penMode);
       frame.pen = state_.penSize;
-      frame.lineWidth = state_.lineWidth;
+      frame.lineScale = state_.lineScale;
     }
     curve(frame, ShapeVerb::Frame);
   }
@@ -147,21 +175,86 @@ void OpcodeReader::emitShape(ShapeOperation shape) {
     // lines that give the points.
     if (polygon.ignoring) {
       const bool fills = shape.verb == ShapeVerb::Fill || shape.verb == ShapeVerb::Paint;
+      const std::optional<ShapeOperation>& like = fills ? polygon.fill : polygon.frame;
+      if (like && !sameInk(like->ink, shape.ink)) polygon.oneInk = false;
       if (fills && !polygon.fill) polygon.fill = shape;
-      if (shape.verb == ShapeVerb::Frame && !polygon.frame) polygon.frame = shape;
+      // The polygon's own frame, else a line drawn with a pen.
+      const bool framesPolygon = shape.verb == ShapeVerb::Frame && shape.kind == ShapeKind::Polygon;
+      const bool drawnLine = shape.kind == ShapeKind::Line && shape.pen.h > 0 && shape.pen.v > 0;
+      const bool framedBefore = polygon.frame && polygon.frame->kind == ShapeKind::Polygon;
+      if ((framesPolygon && !framedBefore) || (drawnLine && !polygon.frame)) polygon.frame = shape;
     }
+    // A gradient's bands within are the gradient's to give back.
+    if (!state_.gradientBlock.open) polygon.screenOnly.push_back(drawing_->operations.size());
     emit(std::move(shape), SeenBy::Screen);
     return;
   }
-  emit(std::move(shape));
+  emit(std::move(shape), state_.gradientBlock.open ? SeenBy::Screen : SeenBy::Both);
+}
+
+// The gradient's description after the code: its type (0 linear, 2
+// radial), the middle's place as a 16-bit fraction, four colours each
+// padded to 8 bytes, which of them are used (the top four bits), the angle
+// in degrees.
+void OpcodeReader::beginGradient(const uint8_t* data, size_t size) {
+  auto& block = state_.gradientBlock;
+  block = {};
+  if (size < kGradientSize) return;
+  const uint16_t type = readU16(data + 6);
+  if (type != 0 && type != 2) return;  // forms not established from the pictures
+  auto gradient = std::make_shared<DrawGradient>();
+  gradient->radial = type == 2;
+  gradient->middle = readU16(data + 10) / 65536.0;
+  const uint8_t used = data[46];
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t* c = data + 14 + 8 * i;
+    if ((used << i) & 0x80) gradient->colors.push_back({c[0], c[2], c[4]});
+  }
+  gradient->angle = data[47];
+  if (gradient->colors.empty()) return;
+  block.open = true;
+  block.gradient = std::move(gradient);
+  block.clip = state_.clip;
+  block.firstOperation = drawing_->operations.size();
+}
+
+void OpcodeReader::noteGradientClip() {
+  auto& block = state_.gradientBlock;
+  if (block.open && block.region == nullptr) block.region = state_.clip;
+}
+
+// The gradient over its region, for printers; the bands between, the
+// screen's. Without a region the bands are all there is.
+void OpcodeReader::endGradient() {
+  auto block = std::move(state_.gradientBlock);
+  state_.gradientBlock = {};
+  if (!block.open) return;
+  auto& operations = drawing_->operations;
+  if (block.region == nullptr || block.region->rects.empty()) {
+    for (size_t i = block.firstOperation; i < operations.size(); ++i) {
+      if (std::holds_alternative<ShapeOperation>(operations[i].what)) {
+        operations[i].seenBy = SeenBy::Both;
+      }
+    }
+    return;
+  }
+  block.gradient->box = block.region->bounds;
+  ShapeOperation fill;
+  fill.kind = ShapeKind::Region;
+  fill.verb = ShapeVerb::Fill;
+  fill.region = block.region;
+  fill.ink.gradient = std::move(block.gradient);
+  operations.push_back({std::move(fill), block.clip, SeenBy::Printer});
 }
 
 void OpcodeReader::emitText(TextOperation text) {
   const auto& block = state_.textBlock;
+  state_.lastText = {drawing_->operations.size()};
   if (!block.open) {
     emit(std::move(text));
     return;
   }
+  state_.lastText.push_back(drawing_->operations.size() + 1);
   // The screen drew the text as QuickDraw does (the picture usually clips
   // it away and shows a bitmap instead); the printer drew it turned.
   TextOperation turned = text;

@@ -56,8 +56,8 @@ struct GraphicsState {
   DrawColor opColor = kBlack;
   DrawColor hiliteColor = kDefaultHilite;
   bool hiliteNext = false;
-  // SetLineWidth: the pen's fractional width, 0 when none was set.
-  double lineWidth = 0;
+  // SetLineWidth: the fraction printers scale the pen by, 1 when none was set.
+  double lineScale = 1;
   // TxRatio: text scaled by numerator over denominator.
   double ratioH = 1, ratioV = 1;
 
@@ -82,7 +82,25 @@ struct GraphicsState {
     std::vector<DrawPoint> points;
     std::shared_ptr<const DrawRegion> clip;
     std::optional<ShapeOperation> frame, fill;  // the inks the screen's version used
+    // Where the block's operations start, and whether the screen's version
+    // is the curve in one ink (not, say, a gradient's bands, which the
+    // printer drew from PostScript).
+    std::vector<size_t> screenOnly;  // the operations it made the screen's alone
+    bool oneInk = true;
   } polygonBlock;
+  // A drawing program's gradient comment to its end: the region of the
+  // clip set first is filled with it; what is drawn between is the
+  // screen's dithered bands of it.
+  struct GradientBlock {
+    bool open = false;
+    std::shared_ptr<DrawGradient> gradient;
+    std::shared_ptr<const DrawRegion> region;
+    std::shared_ptr<const DrawRegion> clip;  // the clip when it began
+    size_t firstOperation = 0;
+  } gradientBlock;
+
+  // The operations of the text drawn last (the screen's and a printer's).
+  std::vector<size_t> lastText;
 
   // What the "same" opcodes draw again.
   Rect lastRect;

@@ -64,6 +64,8 @@ class OpcodeReader {
   TextStyle textStyle() const;
   bool readText(uint16_t opcode);
   bool readPixelMap(uint16_t opcode);
+  bool fitLastText(int32_t dh);
+  bool fitToBox(TextOperation* text);
   // The finest srcRect over dstRect along each axis.
   void noteScale(const Rect& source, const Rect& destination);
   bool readPattern(uint16_t opcode, PatternSlot* slot);
@@ -76,6 +78,10 @@ class OpcodeReader {
   bool readCommentData(uint16_t kind, const uint8_t* data, size_t size);
   void beginText(const uint8_t* data, size_t size);
   void endPolygon();
+  void beginGradient(const uint8_t* data, size_t size);
+  void endGradient();
+  // The first clip a gradient sets is its region.
+  void noteGradientClip();
   // A line's ends, as a polygon's points between PolyBegin and PolyIgnore.
   void notePolygonPoints(DrawPoint from, DrawPoint to);
   // Shapes, text and pixel maps as the comments around them say who saw

@@ -72,7 +72,7 @@ bool OpcodeReader::readShape(uint16_t opcode) {
   ShapeOperation shape;
   shape.verb = ShapeVerb(verbIndex);
   shape.pen = state_.penSize;
-  shape.lineWidth = state_.lineWidth;
+  shape.lineScale = state_.lineScale;
   shape.ink = inkFor(shape.verb);
   // Pen mode 23, the PostScript "magic pen", is seen only by printer
   // drivers that read the PostScript beside it: QuickDraw draws nothing.
@@ -146,7 +146,8 @@ bool OpcodeReader::readLine(uint16_t opcode) {
       painterMissing_ = true;
       return fail(error);
     }
-    const double advance = renderer->measureText(text.style, text.macRoman) * text.ratioH;
+    const double advance =
+        renderer->measureText(text.style, text.macRoman) * text.ratioH * text.fit;
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }
@@ -177,7 +178,7 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   line.verb = ShapeVerb::Frame;
   line.points = {from, to};
   line.pen = state_.penSize;
-  line.lineWidth = state_.lineWidth;
+  line.lineScale = state_.lineScale;
   line.ink = inkOf(state_.pen, state_.penMode);
   emitShape(std::move(line));
   return true;

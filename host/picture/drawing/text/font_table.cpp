@@ -17,7 +17,9 @@ constexpr TextEncoding kRoman = TextEncoding::MacRoman;
 constexpr ClassicFont kFonts[] = {
     {0, "Chicago", kSans, kSans, TextEncoding::SystemFont},
     {1, "Geneva", kSans, kSans, kRoman},  // the application font
-    {2, "New York", kSerif, kSerif, kRoman},
+    // New York is narrower than DejaVu Serif, whose labels overflow the
+    // boxes drawn around them; Century Schoolbook's clone is as wide.
+    {2, "New York", "C059", kSerif, kRoman},
     {3, "Geneva", kSans, kSans, kRoman},
     {4, "Monaco", kMono, kMono, kRoman},
     {5, "Venice", "Z003", kSerif, kRoman},  // a calligraphic script
