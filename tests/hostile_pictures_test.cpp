@@ -78,6 +78,10 @@ TEST_F(HostilePictures, EachIsRefusedWithItsReasonOrDrawn) {
     cases.push_back({"a canvas-sized " + frameKindName(kind) + " framed 3000 times",
                      repeatedFrames(kind, 2000, 3000), "too costly to draw ("});
   }
+  cases.push_back({"a canvas painted 3000 times in an arithmetic mode",
+                   repeatedPaints(500, 3000, 34, 0), "too costly to draw ("});
+  cases.push_back({"a small canvas painted 5000 times through a clip of 2000 rectangles",
+                   repeatedPaints(100, 5000, 8, 2000), "too costly to draw ("});
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string raster = rasterOutcome(c.file);
@@ -93,6 +97,16 @@ TEST_F(HostilePictures, EachIsRefusedWithItsReasonOrDrawn) {
       }
     }
   }
+}
+
+TEST_F(HostilePictures, PaintsWithinTheBudgetAreDrawn) {
+  // A page painted 20 times in an arithmetic mode (on a vector output's
+  // patches, each painting what lies under it again: 5 times), and through
+  // a clip.
+  EXPECT_EQ(rasterOutcome(repeatedPaints(300, 20, 34, 0)), "");
+  EXPECT_EQ(vectorOutcome(repeatedPaints(100, 5, 34, 0)), "");
+  EXPECT_EQ(rasterOutcome(repeatedPaints(300, 20, 8, 100)), "");
+  EXPECT_EQ(vectorOutcome(repeatedPaints(300, 20, 8, 100)), "");
 }
 
 TEST_F(HostilePictures, FramesWithinTheBudgetAreDrawn) {

@@ -154,6 +154,21 @@ Bytes repeatedFrames(FrameKind kind, int16_t side, int count) {
   return d.build();
 }
 
+Bytes repeatedPaints(int16_t side, int count, uint16_t penMode, int clipRects) {
+  DrawingBuilder d({0, 0, side, side}, 1);
+  if (clipRects > 0) {
+    // Columns one point wide, one point apart.
+    std::vector<DrawRect> columns;
+    for (int i = 0; i < clipRects; ++i) {
+      columns.push_back({0, int16_t(2 * i), side, int16_t(2 * i + 1)});
+    }
+    d.clip(columns);
+  }
+  d.penMode(penMode).rectOp(0x31, {0, 0, side, side});
+  for (int i = 1; i < count; ++i) d.op(0x39);
+  return d.build();
+}
+
 Bytes drawingWithQuickTime(int16_t side, const char (&codec)[5], int16_t width, int16_t height,
                            const Bytes& data, int32_t scale) {
   DrawingBuilder d({0, 0, side, side});

@@ -23,6 +23,11 @@ Bytes repeatedFrames(FrameKind kind, int16_t side, int count);
 // The kind's name, for messages: "rectangle", "region", ...
 std::string frameKindName(FrameKind kind);
 
+// A version-1 drawing of `side` x `side` points painting the whole frame
+// `count` times (PaintSameRect) in pen mode `penMode` (an arithmetic mode
+// draws pixel by pixel), through a clip of `clipRects` columns (none: 0).
+Bytes repeatedPaints(int16_t side, int count, uint16_t penMode, int clipRects);
+
 // A drawing of `side` x `side` points holding a CompressedQuickTime image of
 // `codec` whose image description says `width` x `height`, its data
 // `data`, drawn at `scale` (16.16) from the frame's corner.
