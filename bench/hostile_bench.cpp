@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
     registerHostile("Frames3554/" + name + "/9000", repeatedFrames(kind, 9000, 3554));
     registerHostile("Frames3554/" + name + "/16384", repeatedFrames(kind, 16384, 3554));
   }
+  registerHostile("ArithmeticPaints3000/500", repeatedPaints(500, 3000, 34, 0));
+  registerHostile("ArithmeticPaints3000/2000", repeatedPaints(2000, 3000, 34, 0));
+  registerHostile("PaintsThroughClip5000/2000Rects", repeatedPaints(100, 5000, 8, 2000));
+  registerHostile("PaintsThroughClip3000/500Rects", repeatedPaints(4000, 3000, 8, 500));
   registerHostile(
       "JpegClaiming16000In64",
       drawingWithQuickTime(64, "jpeg", 64, 64, claimingSize(jpegOf(64, {0, 0, 255}), 16000)));

@@ -29,7 +29,7 @@ inline constexpr int64_t kPaintPixelsPerPathPart = 256;
 // What a pixel drawn in an arithmetic or hilite transfer mode costs, met one
 // by one with the pixel under it on a layer of its own: as many of the
 // budget's pixels (measured: some 37 million such pixels a second).
-inline constexpr double kTransferredPixelCost = 10;
+inline constexpr double kTransferredPixelCost = 12;
 
 class PaintBudget {
  public:
