@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A canvas within the limit is made; what it holds may be damaged or
     // cost more than its bytes allow.
     require(error.rfind("damaged PICT drawing (", 0) == 0 ||
-                error.rfind("too costly to draw (", 0) == 0,
-            "a painting refused is damaged or too costly");
+                error.rfind("too costly to draw (", 0) == 0 ||
+                error.rfind("cannot draw the drawing (", 0) == 0,
+            "a painting refused is damaged, too costly or one Cairo cannot draw");
     return 0;
   }
   require(cairo_image_surface_get_width(surface) == canvas.width &&

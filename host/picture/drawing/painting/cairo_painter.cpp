@@ -414,8 +414,10 @@ class Painter {
       cairo_new_path(cr_);
       return;
     }
+    // An arc's frame is clipped to its wedge; an empty oval has none (and
+    // would leave Cairo no space to draw in).
     if (shape.kind == ShapeKind::Arc && shape.verb == ShapeVerb::Frame &&
-        std::abs(shape.arcAngle) < 360) {
+        std::abs(shape.arcAngle) < 360 && shape.rect.width() > 0 && shape.rect.height() > 0) {
       cairo_new_path(cr_);
       addArcClip(cr_, shape);
       cairo_clip(cr_);
@@ -439,7 +441,9 @@ class Painter {
   }
 
   void draw(const TextOperation& text) {
-    if (text.macRoman.empty()) return;
+    // A TxRatio of nothing draws nothing (and would leave Cairo no space to
+    // draw in).
+    if (text.macRoman.empty() || text.ratioH == 0 || text.ratioV == 0 || text.fit == 0) return;
     // The text's box: as wide as an em a character, two ems above the
     // baseline and two below; turned text within the square it turns in.
     const double em = std::max(text.style.size * std::max(text.ratioH, text.ratioV), 1.0);
