@@ -1,6 +1,7 @@
 // The input readers as pict opens them: the format told by the first bytes
 // (or, when they are no known signature, chosen by the first byte), then
-// its rows read. Any bytes are refused with a reason or read without
+// its rows read; QuickTime image files through the picture library's
+// QuickTime reading. Any bytes are refused with a reason or read without
 // leaving a buffer; no reader holds more than its stated bound.
 #include <algorithm>
 #include <cstdint>
@@ -10,11 +11,24 @@
 
 #include "fuzz/fuzz_invariant.h"
 #include "host/codecs/image_readers.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
+#include "host/picture/quicktime/quicktime_picture.h"
 
 namespace {
 
 constexpr Format kReaders[] = {Format::Png, Format::Jpeg, Format::Tiff,
                                Format::Gif, Format::Bmp,  Format::Ppm};
+
+// A QuickTime image file: refused with a reason, or its one image on a
+// canvas of its size.
+std::unique_ptr<RowSource> openImageFile(std::FILE* file, std::vector<QuickTimeImage>* images,
+                                         std::string* error) {
+  QuickTimeImage image;
+  if (!readQuickTimeImageFile(file, &image, error)) return nullptr;
+  const QuickTimeFrame frame{0, 0, image.width, image.height};
+  images->push_back(std::move(image));
+  return openQuickTimePicture(file, frame, *images, {255, 255, 255}, error);
+}
 
 }  // namespace
 
@@ -26,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
   if (file == nullptr) return 0;
   std::string error;
-  auto source = openImageSource(format, file, {255, 255, 255}, &error);
+  std::vector<QuickTimeImage> images;
+  auto source = hasQuickTimeImageFileSignature(data, size)
+                    ? openImageFile(file, &images, &error)
+                    : openImageSource(format, file, {255, 255, 255}, &error);
   require(source != nullptr || !error.empty(), "a refusal has a reason");
   if (source != nullptr) {
     const RasterInfo& info = source->info();

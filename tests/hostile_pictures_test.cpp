@@ -46,6 +46,9 @@ struct HostileCase {
   std::string name;
   Bytes file;
   std::string refusal;  // part of the message; "" when it is drawn
+  // Vector output: the same, unless it is drawn there (a frame written as
+  // a path costs its path, not its area).
+  bool drawnAsVector = false;
 };
 
 TEST_F(HostilePictures, EachIsRefusedWithItsReasonOrDrawn) {
@@ -76,7 +79,7 @@ TEST_F(HostilePictures, EachIsRefusedWithItsReasonOrDrawn) {
   for (FrameKind kind : {FrameKind::Rect, FrameKind::Oval, FrameKind::RoundRect, FrameKind::Arc,
                          FrameKind::Polygon, FrameKind::Region}) {
     cases.push_back({"a canvas-sized " + frameKindName(kind) + " framed 3000 times",
-                     repeatedFrames(kind, 2000, 3000), "too costly to draw ("});
+                     repeatedFrames(kind, 2000, 3000), "too costly to draw (", true});
   }
   cases.push_back({"a canvas painted 3000 times in an arithmetic mode",
                    repeatedPaints(500, 3000, 34, 0), "too costly to draw ("});
@@ -88,13 +91,14 @@ TEST_F(HostilePictures, EachIsRefusedWithItsReasonOrDrawn) {
     const std::string vector = vectorOutcome(c.file);
     if (c.refusal.empty()) {
       EXPECT_EQ(raster, "");
-      EXPECT_EQ(vector, "");
     } else {
       EXPECT_NE(raster.find(c.refusal), std::string::npos) << raster;
+    }
+    if (c.refusal.empty() || c.drawnAsVector) {
+      EXPECT_EQ(vector, "");
+    } else if (c.name.find("QuickTime picture") == std::string::npos) {
       // A QuickTime picture has no vector output.
-      if (c.name.find("QuickTime picture") == std::string::npos) {
-        EXPECT_NE(vector.find(c.refusal), std::string::npos) << vector;
-      }
+      EXPECT_NE(vector.find(c.refusal), std::string::npos) << vector;
     }
   }
 }

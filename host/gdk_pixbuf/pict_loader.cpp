@@ -345,11 +345,17 @@ GdkPixbufModulePattern* signatures() {
   static const std::string v1BareMask = anyBytes(10) + "  ";
   static const std::string v1 = anyBytes(522) + "\x11\x01";
   static const std::string v1Mask = anyBytes(522) + "  ";
+  // QuickTime image files: an atom's size, then 'idsc' or 'idat'.
+  static const std::string descriptionFirst = anyBytes(4) + "idsc";
+  static const std::string dataFirst = anyBytes(4) + "idat";
+  static const std::string atomMask = anyBytes(4) + "    ";
   static GdkPixbufModulePattern patterns[] = {
       {const_cast<gchar*>(v2.c_str()), const_cast<gchar*>(v2Mask.c_str()), 100},
       {const_cast<gchar*>(v2Bare.c_str()), const_cast<gchar*>(v2BareMask.c_str()), 80},
       {const_cast<gchar*>(v1.c_str()), const_cast<gchar*>(v1Mask.c_str()), 60},
       {const_cast<gchar*>(v1Bare.c_str()), const_cast<gchar*>(v1BareMask.c_str()), 40},
+      {const_cast<gchar*>(descriptionFirst.c_str()), const_cast<gchar*>(atomMask.c_str()), 60},
+      {const_cast<gchar*>(dataFirst.c_str()), const_cast<gchar*>(atomMask.c_str()), 40},
       {nullptr, nullptr, 0}};
   return patterns;
 }
@@ -367,8 +373,8 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
 }
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
-  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", nullptr};
-  static const gchar* extensions[] = {"pict", "pct", "pic", nullptr};
+  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime", nullptr};
+  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", nullptr};
   info->name = const_cast<gchar*>("pict");
   info->signature = signatures();
   info->description = const_cast<gchar*>("PICT (QuickDraw picture)");

@@ -266,8 +266,8 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
       names += (names.empty() ? "" : ", ") + inputs[i].path + " as " + inputs[i].output.string();
     }
     if (names.empty()) continue;
-    std::fprintf(stderr, "pict: %zu inputs would share %s: written %s\n", group.inputs.size(),
-                 group.output.string().c_str(), names.c_str());
+    console().warning(std::to_string(group.inputs.size()) + " inputs would share " +
+                      group.output.string() + ": written " + names);
   }
 
   std::vector<ConvertJob> jobs;

@@ -44,9 +44,12 @@ int runInfo(const std::vector<std::string>& files, bool json) {
                   drawingSummaryText(info).c_str(), info.hasPreamble ? "" : " (no preamble)");
     } else {
       const std::string dpi = resolution.isScreen() ? "" : ", " + resolution.text();
+      const char* container = info.imageFile     ? " (QuickTime image file)"
+                              : info.hasPreamble ? ""
+                                                 : " (no preamble)";
       std::printf("%s: %d x %d, %s, image size %d bytes, %s%s%s\n", file.c_str(), info.width,
                   info.height, bitsPerPixelText(info.bitsPerPixel).c_str(), info.imageSize,
-                  compression.c_str(), dpi.c_str(), info.hasPreamble ? "" : " (no preamble)");
+                  compression.c_str(), dpi.c_str(), container);
     }
   }
   if (json) std::printf("\n]\n");

@@ -1,11 +1,16 @@
 #include "host/picture/picture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "host/picture/drawing/drawing_picture.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
+#include "host/picture/pict_signature.h"
 #include "host/picture/picture_summary.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_input.h"
 #include "host/picture/quicktime/quicktime_picture.h"
 
@@ -29,6 +34,16 @@ bool mayBeDrawing(const PictureProbe& probe) {
     default:
       return false;
   }
+}
+
+// A file that is no PICT and starts with a QuickTime image file's atom.
+bool isQuickTimeImageFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t start[kPictSignatureBytes] = {};
+  const size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return !hasPictSignature(start, count) && hasQuickTimeImageFileSignature(start, count);
 }
 
 bool moduleReadsDepth(int depth) {
@@ -91,7 +106,9 @@ Picture::~Picture() = default;
 
 bool Picture::open(const std::string& path, std::string* error) {
   path_ = path;
-  return input_.open(path, error);
+  if (!input_.open(path, error)) return false;
+  imageFile_ = isQuickTimeImageFile(path);
+  return true;
 }
 
 const PictureProbe& Picture::probe() {
@@ -105,6 +122,7 @@ const PictureProbe& Picture::probe() {
 const Picture::DrawingScan& Picture::drawingScan() {
   if (scanned_) return scan_;
   scanned_ = true;
+  if (imageFile_) return scan_;
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
@@ -124,12 +142,46 @@ const Picture::DrawingScan& Picture::drawingScan() {
   bool refusedMaps = false;
   for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
   if (modules) {
-    scan_.isDrawing = drawing.drawingOperations() > 0 && (drewFirst || drawing.reachedEnd);
+    // Beside QuickTime images, a pixel map that is no image's fallback is
+    // drawing too: the QuickTime reading draws only the images.
+    const int drawn = drawing.drawingOperations() + (isQuickTime(probed) ? drawing.pixelMaps : 0);
+    scan_.isDrawing = drawn > 0 && (drewFirst || drawing.reachedEnd);
     if (probed.result == FLT_OK) scan_.isDrawing = scan_.isDrawing || refusedMaps;
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
   }
+  if (!scan_.isDrawing && isQuickTime(probed)) {
+    const int64_t start = hasPreamble() ? 512 : 0;
+    for (const DrawOperation& operation : drawing.operations) {
+      if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+        scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
+      }
+    }
+  }
   return scan_;
+}
+
+// Whether a QuickTime picture has an image that does not decode with a
+// fallback to draw in its place. Asked only when its rows are read, so that
+// describing it loads no codec.
+bool Picture::drawsFallback() {
+  const Drawing& drawing = drawingScan().drawing;
+  if (drawing.fallbackOperations == 0) return false;
+  std::vector<bool> undecoded(drawing.operations.size(), false);
+  for (size_t i = 0; i < drawing.operations.size(); ++i) {
+    const DrawOperation& operation = drawing.operations[i];
+    if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+      std::string why;
+      undecoded[i] = !quickTimeImageDecodes(image->codec, image->depth, &why);
+    } else if (operation.fallbackFor >= 0 && undecoded[size_t(operation.fallbackFor)]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> Picture::fallbacksDrawn() const {
+  return drawing_ == nullptr ? std::vector<std::string>{} : drawing_->fallbacksDrawn();
 }
 
 bool Picture::describe(PictureDescription* description, std::string* error) {
@@ -164,20 +216,34 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
     return true;
   }
   PictureSummary summary;
-  if (!summarizePicture(path_, input_, probe(), &summary, error)) return false;
-  description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
+  if (imageFile_) {
+    if (!summarizeQuickTimeImageFile(path_, &summary, error)) return false;
+  } else if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
+    return false;
+  }
+  description->kind =
+      imageFile_ || isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
   description->width = summary.info.width;
   description->height = summary.info.height;
   description->bitsPerPixel = summary.info.bitsPerPixel;
   description->imageSize = summary.info.imageSize;
   description->compression = summary.compression;
-  description->resolution = readPictureResolution(path_, hasPreamble());
+  if (!imageFile_) description->resolution = readPictureResolution(path_, hasPreamble());
   description->hasPreamble = hasPreamble();
+  description->imageFile = imageFile_;
   return true;
 }
 
 Resolution Picture::pixelsResolution() const {
   return readPictureResolution(path_, hasPreamble()).stated();
+}
+
+Resolution Picture::drawingResolution(const RasterInfo& canvas) {
+  const Rect& frame = drawingScan().drawing.frame;
+  if (frame.width() <= 0 || frame.height() <= 0) return {};
+  const PictureResolution painted{int(std::lround(canvas.width * 72.0 / frame.width())),
+                                  int(std::lround(canvas.height * 72.0 / frame.height()))};
+  return painted.horizontal > 0 && painted.vertical > 0 ? painted.stated() : Resolution{};
 }
 
 bool Picture::openDrawing(std::string* error) {
@@ -208,14 +274,23 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
     *error = scan.error;
     return nullptr;
   }
-  if (scan.isDrawing) {
+  if (scan.isDrawing || (!imageFile_ && isQuickTime(probe()) && drawsFallback())) {
     if (!openDrawing(error)) return nullptr;
-    return drawing_->rows(canvasChoice_, background, error);
+    std::unique_ptr<RowSource> rows = drawing_->rows(canvasChoice_, background, error);
+    if (rows == nullptr) return nullptr;
+    const Resolution resolution = drawingResolution(rows->info());
+    return withResolution(std::move(rows), resolution);
   }
-  const PictureProbe& probed = probe();
-  if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
-  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  if (imageFile_) {
+    if (!quickTime_->openImageFile(path_, error)) return nullptr;
+  } else {
+    const PictureProbe& probed = probe();
+    if (!isQuickTime(probed)) return nullptr;
+    if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+      return nullptr;
+    }
+  }
   const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
   if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
     return nullptr;
@@ -225,11 +300,12 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
       return nullptr;
     }
   }
+  if (imageFile_) return quickTime_->rows(background, error);
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
+  if (imageFile_ || isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

@@ -36,6 +36,7 @@ struct PictureDescription {
   std::string compression;  // "PackBits", "QuickTime JPEG", ...
   PictureResolution resolution;
   bool hasPreamble = true;  // false for a picture from a clipboard, a resource or a database
+  bool imageFile = false;   // a QuickTime image file (.qtif), no PICT at all
   // Drawings: the operations drawn other than pixel maps, and the depth of
   // each pixel map in opcode order.
   int operations = 0;
@@ -58,10 +59,11 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Opens the file: with its 512-byte preamble or without. Nothing of the
-  // picture is read yet; false with a one-line reason.
+  // Opens the file: with its 512-byte preamble or without, or a QuickTime
+  // image file (.qtif), read as a QuickTime picture of its one image.
+  // Nothing of the picture is read yet; false with a one-line reason.
   bool open(const std::string& path, std::string* error);
-  bool hasPreamble() const { return !input_.addedPreamble(); }
+  bool hasPreamble() const { return !imageFile_ && !input_.addedPreamble(); }
 
   // What the picture holds; false with a one-line reason when it is no
   // picture that can be read.
@@ -85,6 +87,9 @@ class Picture {
   // own resolution, or that of its finer pixel maps, by default).
   void setDrawingCanvas(const CanvasChoice& choice) { canvasChoice_ = choice; }
   bool isDrawing() { return drawingScan().isDrawing; }
+  // Why QuickTime images were not drawn and their fallbacks were, once per
+  // codec, after the rows were read.
+  std::vector<std::string> fallbacksDrawn() const;
   // A drawing as SVG or PDF at its frame's size in points.
   bool writeVector(VectorFormat format, const std::string& path, Rgb background,
                    std::string* error);
@@ -94,16 +99,26 @@ class Picture {
     bool isDrawing = false;
     Drawing drawing;    // without pixels
     std::string error;  // a picture the module refuses and the scan finds damaged
+    // The file offsets of the QuickTime opcodes' data, once the scan read
+    // the picture to its end.
+    std::vector<int64_t> quickTimeOpcodes;
   };
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
+  // A QuickTime picture with an image that does not decode and a fallback
+  // for it: painted as a drawing, the fallback drawn.
+  bool drawsFallback();
   bool openDrawing(std::string* error);
   // What the rows of a picture of pixel maps (QuickTime ones too) state of
   // their resolution: the extended header's, when it is not 72 dpi.
   Resolution pixelsResolution() const;
+  // What a drawing's canvas states: its pixels over the frame's points,
+  // when that is not 72 dpi.
+  Resolution drawingResolution(const RasterInfo& canvas);
 
   std::string path_;
   PictInput input_;
+  bool imageFile_ = false;  // a QuickTime image file rather than a PICT
   bool probed_ = false;
   PictureProbe probe_;
   std::unique_ptr<QuickTimeInput> quickTime_;

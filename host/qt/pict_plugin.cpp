@@ -9,11 +9,20 @@ bool isPictFormat(const QByteArray& format) {
   return name == "pict" || name == "pct" || name == "pic";
 }
 
+// QuickTime image files: read, never written.
+bool isImageFileFormat(const QByteArray& format) {
+  return format.toLower() == "qtif";
+}
+
 }  // namespace
 
 QImageIOPlugin::Capabilities PictPlugin::capabilities(QIODevice* device,
                                                       const QByteArray& format) const {
   const bool named = isPictFormat(format);
+  if (isImageFileFormat(format)) {
+    if (device == nullptr) return CanRead;
+    return device->isReadable() && PictHandler::canRead(device) ? CanRead : Capabilities();
+  }
   if (!named && !format.isEmpty()) return {};
   if (device == nullptr) return named ? Capabilities(CanRead | CanWrite) : Capabilities();
   Capabilities capabilities;

@@ -181,6 +181,23 @@ TEST(PrinterComments, TxRatioScalesText) {
   EXPECT_EQ(wide.bottom, plain.bottom);
 }
 
+TEST_F(PrinterCommentsInPdf, AHugePagesPatchIsCoarser) {
+  // 30000 points square: at 288 dpi its patch would be 14 Gi pixels.
+  DrawingBuilder d({0, 0, 30000, 30000});
+  d.foreground({90, 180, 60}).rectOp(0x0031, {0, 0, 30000, 30000});
+  d.foreground({200, 100, 30}).penMode(38).rectOp(0x0031, {0, 0, 30000, 30000});
+  std::string error;
+  ASSERT_TRUE(
+      writeVector(readTestDrawing(d.build()), VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
+      << error;
+  ASSERT_TRUE(run("pdftoppm -png -r 0.5 -singlefile " + path("d.pdf") + " " + path("d")));
+  const Pixels pdf = loadPng(path("d.png"));
+  ASSERT_GT(pdf.width, 100);
+  // subOver: the destination less the source, wrapping below 0.
+  const Rgb want{uint8_t(90 - 200 + 256), uint8_t(180 - 100), uint8_t(60 - 30)};
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(pdf.at(50, 50)[i], want[i], 2);
+}
+
 TEST_F(PrinterCommentsInPdf, TransferModesDrawInVectorOutputAsInTheRaster) {
   // addMax by a Cairo operator, subOver and hilite by a raster patch.
   for (uint16_t mode : {37, 38, 50}) {

@@ -58,6 +58,17 @@ for name in "${save_sources[@]}"; do
   check "... with its pixels" bash -c "'$pict' convert saved-$name.pict saved-$name.png &&
     '$pixbuf_check' same saved-$name.png $name.png"
 done
+# The resolution a save is given (x-dpi and y-dpi, as the PNG saver takes
+# them), else the pixbuf's own, into the picture's header.
+check "gdk-pixbuf saves x-dpi and y-dpi" "$pixbuf_check" save rgb.png dpi.pict x-dpi=300 y-dpi=150
+check "... into the picture" bash -c "'$pict' info dpi.pict | grep -q ', 300 x 150 dpi\$'"
+check "... and one of them for both" "$pixbuf_check" save rgb.png dpi-one.pict x-dpi=200
+check "... into the picture" bash -c "'$pict' info dpi-one.pict | grep -q ', 200 dpi\$'"
+check "a loaded 300-dpi picture saves at 300 dpi" "$pixbuf_check" save scan-300dpi.pict rescan.pict
+check "... into the picture" bash -c "'$pict' info rescan.pict | grep -q ', 300 dpi\$'"
+check "a resolution of 0 is refused" prints "x-dpi must be a whole number of dots per inch" \
+  bash -c "! '$pixbuf_check' save rgb.png zero.pict x-dpi=0"
+
 convert rgb.png -alpha set -channel A -fx 'i/w' alpha.png
 check "alpha is composited over white" bash -c "'$pixbuf_check' save alpha.png saved-alpha.pict &&
   '$pict' convert saved-alpha.pict saved-alpha.png && '$pict' convert alpha.png alpha-white.png &&

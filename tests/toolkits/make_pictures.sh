@@ -40,6 +40,11 @@ convert qt.ppm -colorspace Gray -depth 8 qt-gray.jpg
 "$make_quicktime" quicktime-gray.pict 37 23 jpeg:40:0:0:37:23:qt-gray.jpg
 "$make_quicktime" quicktime-raw16.pict 37 23 "raw :16:0:0:37:23:qt.rgb"
 "$make_quicktime" quicktime-bare.pict 37 23 --no-preamble jpeg:24:0:0:37:23:qt.jpg
+# A codec of the video codec adapter (component video, any bytes decode),
+# and a QuickTime image file, named as a PICT: read by content.
+head -c $((38 * 23 * 2)) /dev/urandom > qt.yuv2
+"$make_quicktime" quicktime-yuv2.pict 38 23 yuv2:16:0:0:38:23:qt.yuv2
+"$make_quicktime" quicktime-file.pict 37 23 --qtif png:24:0:0:37:23:qt-image.png
 # Without the preamble.
 tail -c +513 sample.pict > bare-sample.pict
 tail -c +513 module-rgb.pict > bare-rgb.pict

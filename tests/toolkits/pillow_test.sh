@@ -51,6 +51,24 @@ for name in "${save_sources[@]}" pal2; do
   check "... with its pixels" bash -c "'$pict' convert saved-$name.pict saved-$name.png &&
     '$pillow_check' same saved-$name.png $name.png"
 done
+# Modes of one sample a pixel: 1 at 1 bit, the rest as 8-bit greys (16-bit
+# samples cut to 8, as pict cuts a 16-bit PNG's).
+check "Pillow saves mode 1" "$pillow_check" save gray.png saved-mode1.pict 1
+check "... at 1 bit" bash -c "'$pict' info saved-mode1.pict | grep -q ', 1 bit per pixel'"
+check "... with its pixels" bash -c "'$pillow_check' save gray.png mode1.png 1 &&
+  '$pict' convert saved-mode1.pict saved-mode1.png && '$pillow_check' same saved-mode1.png mode1.png"
+convert gray.png -depth 16 -define png:bit-depth=16 gray16.png  # Pillow opens it as I
+for mode in I I\;16 F; do
+  source=gray16.png
+  [ "$mode" = F ] && source=gray.png
+  check "Pillow saves mode $mode" "$pillow_check" save $source "saved-mode-$mode.pict" "$mode"
+  check "... as 8-bit grey" bash -c "'$pict' info 'saved-mode-$mode.pict' | grep -q ', 8 bits per pixel'"
+  check "... with its pixels" bash -c "'$pict' convert 'saved-mode-$mode.pict' 'saved-mode-$mode.png' &&
+    '$pillow_check' same 'saved-mode-$mode.png' gray.png"
+done
+check "Pillow saves the dpi it is given" "$pillow_check" save rgb.png saved-dpi.pict RGB 300
+check "... into the picture" bash -c "'$pict' info saved-dpi.pict | grep -q ', 300 dpi\$'"
+
 check "Pillow saves to a .pct name" "$pillow_check" save rgb.png saved.pct
 check "... a PICT" "$pict" info saved.pct
 

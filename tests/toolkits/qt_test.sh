@@ -52,4 +52,11 @@ for name in "${save_sources[@]}"; do
       '$qt_check' same $out.png $name.png"
   done
 done
+# The image's dots per metre into the picture's header, as Qt's own writers
+# save them.
+check "Qt writes the image's resolution" "$qt_check" save rgb.png dpi.pict rgb 300
+check "... into the picture" bash -c "'$pict' info dpi.pict | grep -q ', 300 dpi\$'"
+check "a 300-dpi picture read and written stays at 300 dpi" \
+  "$qt_check" save scan-300dpi.pict rescan.pict as-read
+check "... into the picture" bash -c "'$pict' info rescan.pict | grep -q ', 300 dpi\$'"
 finish "Qt plugin"

@@ -7,8 +7,9 @@
 
 #include "host/pict/conversion/conversion_memory.h"
 #include "host/picture/messages.h"
+#include "host/picture/pict_signature.h"
 #include "host/picture/picture.h"
-#include "host/toolkit/pict_signature.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,8 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
 }
 
 // A file found in a folder that none of pict's readers takes: no signature
-// of another format it reads, no PICT header, and no picture the picture
+// of another format it reads, no PICT header or QuickTime image file's
+// atom, and no picture the picture
 // library finds in it (a README, a WebP image).
 bool isNoPicture(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -52,7 +54,8 @@ bool isNoPicture(const std::string& path) {
   uint8_t bytes[kPictSignatureBytes] = {};
   const size_t count = std::fread(bytes, 1, sizeof bytes, in);
   std::fclose(in);
-  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count)) {
+  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count) ||
+      hasQuickTimeImageFileSignature(bytes, count)) {
     return false;
   }
   Picture picture;

@@ -154,6 +154,15 @@ void noteComposited(const ConvertJob& job, const RowSource& source) {
   console().warning(job.input + ": alpha composited over #" + color);
 }
 
+// Said once per file and codec: a QuickTime image that could not be
+// decoded, its fallback drawn instead, as on a Mac without the codec.
+void noteFallbacks(const ConvertJob& job, const Picture& picture) {
+  for (const std::string& why : picture.fallbacksDrawn()) {
+    std::fprintf(stderr, "pict: %s: %s; its fallback is drawn instead\n", job.input.c_str(),
+                 why.c_str());
+  }
+}
+
 // Saves `source` as a PICT at the depth asked for (its own by default),
 // its colours reduced when that depth needs it, to the output already open.
 bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, std::string* error) {
@@ -214,6 +223,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     std::unique_ptr<RowSource> rows = picture.openRows(job.background, error);
     if (rows != nullptr) {
       noteComposited(job, *rows);
+      noteFallbacks(job, picture);
       return output.open(error) && saveAsPict(job, *rows, output, error);
     }
     if (!error->empty()) return false;
@@ -224,7 +234,10 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   if (!output.open(error)) return false;
   std::unique_ptr<RowSource> rows = picture.openRows(job.background, error);
   if (rows == nullptr && !error->empty()) return false;
-  if (rows != nullptr) noteComposited(job, *rows);
+  if (rows != nullptr) {
+    noteComposited(job, *rows);
+    noteFallbacks(job, picture);
+  }
   return writeThroughSink(
       job, output,
       [&](RowSink& sink) {

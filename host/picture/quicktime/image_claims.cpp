@@ -76,9 +76,12 @@ bool claimFitsData(const QuickTimeImage& image, const std::vector<uint8_t>& data
       // Rows padded to four bytes.
       return rowsFit(image, (width * uint64_t(image.depth) + 31) / 32 * 4, data, "its bitmap",
                      error);
-    case fourCc("raw "):
-      return image.depth <= 0 || rowsFit(image, width * ((uint64_t(image.depth) + 7) / 8), data,
-                                         "its raw image", error);
+    case fourCc("raw "): {
+      // Depths past 32 are greys of depth - 32 bits.
+      const int bits = image.depth > 32 ? image.depth - 32 : image.depth;
+      return bits <= 0 ||
+             rowsFit(image, (width * uint64_t(bits) + 7) / 8, data, "its raw image", error);
+    }
   }
   return true;
 }

@@ -70,7 +70,8 @@ def has_signature(start):
     for at in (10, 522):
         if start[at:at + 4] == b"\x00\x11\x02\xff" or start[at:at + 2] == b"\x11\x01":
             return True
-    return False
+    # A QuickTime image file, read by the picture library too.
+    return start[4:8] in (b"idsc", b"idat", b"iicc", b"pnot")
 
 
 def _message(buffer):

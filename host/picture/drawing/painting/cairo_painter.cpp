@@ -180,12 +180,12 @@ class Painter {
   }
   bool chargePath() { return layered_ || budget_.chargePath(cr_, weight_) || tooCostly(); }
   // What each pixel of the operation about to be charged costs: more when
-  // it is met pixel by pixel, on a vector output's patch of kPatchScale
+  // it is met pixel by pixel, on a vector output's patch of patchScale
   // pixels a unit twice over (what lies under is painted on it too).
   void weigh(bool transferred) {
     weight_ = !transferred    ? 1
               : onRaster(cr_) ? kTransferredPixelCost
-                              : 2 * kTransferredPixelCost * kPatchScale * kPatchScale;
+                              : 2 * kTransferredPixelCost * patchScale(cr_) * patchScale(cr_);
   }
   bool chargeParts(size_t parts) {
     return layered_ || budget_.chargePathParts(parts) || tooCostly();
@@ -347,18 +347,13 @@ class Painter {
     // The source drawn on its layer is charged where it is put down.
     const bool layered = layered_;
     layered_ = true;
-    std::string error;
-    const bool drawn = ::drawTransferred(
-        cr_, transfer, source,
-        [this](cairo_t* cr) {
-          const bool saved = layered_;
-          layered_ = false;
-          paintUnder(cr);
-          layered_ = saved;
-        },
-        &error);
+    ::drawTransferred(cr_, transfer, source, [this](cairo_t* cr) {
+      const bool saved = layered_;
+      layered_ = false;
+      paintUnder(cr);
+      layered_ = saved;
+    });
     layered_ = layered;
-    if (!drawn) fail(error);
   }
 
   // Modes drawn pixel by pixel; transparent is drawn by Cairo, its source

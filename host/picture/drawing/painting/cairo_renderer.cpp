@@ -91,7 +91,11 @@ QuickTimePainter painterOf(const QuickTimeDecoder& decode) {
     const double left = placed.translateX / 65536.0, top = placed.translateY / 65536.0;
     const double width = placed.width * (scaled ? placed.scaleX / 65536.0 : 1);
     const double height = placed.height * (scaled ? placed.scaleY / 65536.0 : 1);
-    if (!budget.chargeBox(cr, left, top, left + width, top + height)) {
+    // On a vector output the image's pixels kept are written into it.
+    const bool vector = cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
+    const double kept = double(placed.image.width) * placed.image.height;
+    if (!budget.chargeBox(cr, left, top, left + width, top + height) ||
+        (vector && !budget.charge(kept))) {
       *error = budget.refusal();
       return false;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/picture/drawing/painting/cairo_checks.h"
+#include "host/picture/drawing/text/svg_text.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
     cairo_surface_destroy(surface);
     return false;
   }
+  // SVG text as <text> elements, written in once Cairo has finished.
+  const SvgTextRecorder* texts =
+      format == VectorFormat::Svg ? SvgTextRecorder::attach(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
   const bool painted = contextDrawing(cr, error) &&
                        paintOn(cr, drawing, width, height, false, 1, background, quickTime, error);
@@ -87,13 +91,14 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const bool written = painted && status == CAIRO_STATUS_SUCCESS &&
+                       (texts == nullptr || texts->writeTexts(path, error));
+  cairo_surface_destroy(surface);  // and the recorder with it
   if (!painted) return false;
   if (status != CAIRO_STATUS_SUCCESS) {
     *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";
-    return false;
   }
-  return true;
+  return written;
 }
 
 void surfaceRow(cairo_surface_t* surface, int y, uint8_t* rgb) {

@@ -17,6 +17,9 @@ bool PaintBudget::charge(double pixels) {
 
 bool PaintBudget::chargeBox(cairo_t* cr, double left, double top, double right, double bottom,
                             double weight) {
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE && weight <= 1) {
+    return charge(double(kVectorOperationCost));
+  }
   double clipLeft, clipTop, clipRight, clipBottom;
   cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
   const double width = std::min(right, clipRight) - std::max(left, clipLeft);

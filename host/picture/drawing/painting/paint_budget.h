@@ -31,6 +31,11 @@ inline constexpr int64_t kPaintPixelsPerPathPart = 256;
 // budget's pixels (measured: some 37 million such pixels a second).
 inline constexpr double kTransferredPixelCost = 12;
 
+// On a vector output a plain operation writes its path, whatever area it
+// covers: it costs this many pixels (its path's parts besides); what is
+// drawn pixel by pixel there is charged at its patch's pixels.
+inline constexpr int64_t kVectorOperationCost = 4096;
+
 class PaintBudget {
  public:
   // The budget of a picture of `pictureBytes` bytes, painted `scale` times
@@ -43,7 +48,8 @@ class PaintBudget {
   bool charge(double pixels);
   // Charges the device pixels of a box in the user space of `cr` (left,
   // top, right, bottom) inside its clip, which holds the canvas, `weight`
-  // times each.
+  // times each; on a vector surface, an operation of weight 1 costs
+  // kVectorOperationCost.
   bool chargeBox(cairo_t* cr, double left, double top, double right, double bottom,
                  double weight = 1);
   // Charges what the current path of `cr` can touch when filled.

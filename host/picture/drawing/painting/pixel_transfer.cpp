@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/picture/drawing/painting/cairo_checks.h"
 #include "host/picture/drawing/painting/transfer_arithmetic.h"
 
 namespace {
@@ -86,11 +85,18 @@ uint32_t* rowOf(cairo_surface_t* surface, int y) {
 
 }  // namespace
 
-bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
-                     const UnderPainting& under, std::string* error) {
+double patchScale(cairo_t* cr) {
+  // A vector page's patch is coarser where 288 dpi would pass the limit.
+  const Box page = clipBox(cr, 1);
+  const double area = std::max(1.0, double(page.width) * double(page.height));
+  return std::min(kPatchScale, std::sqrt(kLargestPatch / area));
+}
+
+void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
+                     const UnderPainting& under) {
   cairo_surface_t* target = cairo_get_target(cr);
   const bool raster = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
-  const double scale = raster ? 1 : kPatchScale;
+  const double scale = raster ? 1 : patchScale(cr);
   cairo_matrix_t toPatch, user;
   cairo_get_matrix(cr, &user);
   cairo_matrix_t scaling;
@@ -114,14 +120,14 @@ bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     box = intersect(
         box, {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
   }
-  if (box.empty()) {
+  cairo_surface_t* layer =
+      box.empty() || (!raster && double(box.width) * box.height > kLargestPatch)
+          ? nullptr
+          : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+  if (layer == nullptr || cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+    if (layer != nullptr) cairo_surface_destroy(layer);
     cairo_surface_destroy(recording);
-    return true;
-  }
-  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
-  if (!surfaceMade(layer, error)) {
-    cairo_surface_destroy(recording);
-    return false;
+    return;
   }
   cairo_t* onLayer = cairo_create(layer);
   cairo_set_source_surface(onLayer, recording, -box.x, -box.y);
@@ -133,11 +139,16 @@ bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
   // What lies under: the image surface's own pixels, or a patch painted.
   cairo_surface_t* below = target;
   int belowX = box.x, belowY = box.y;
+  cairo_surface_t* patch = nullptr;
   if (!raster) {
     below = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
-    if (!surfaceMade(below, error)) {
+    patch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+    if (cairo_surface_status(below) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_status(patch) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(below);
+      cairo_surface_destroy(patch);
       cairo_surface_destroy(layer);
-      return false;
+      return;
     }
     cairo_t* onBelow = cairo_create(below);
     cairo_translate(onBelow, -box.x, -box.y);
@@ -147,13 +158,6 @@ bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     belowX = belowY = 0;
   }
   cairo_surface_flush(below);
-  cairo_surface_t* patch =
-      raster ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
-  if (patch != nullptr && !surfaceMade(patch, error)) {
-    cairo_surface_destroy(layer);
-    cairo_surface_destroy(below);
-    return false;
-  }
   for (int row = 0; row < box.height; ++row) {
     const uint32_t* sourceRow = rowOf(layer, row);
     uint32_t* belowRow = rowOf(below, belowY + row) + belowX;
@@ -183,7 +187,7 @@ bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
   cairo_surface_destroy(layer);
   if (raster) {
     cairo_surface_mark_dirty_rectangle(target, box.x, box.y, box.width, box.height);
-    return true;
+    return;
   }
   cairo_surface_destroy(below);
   cairo_surface_mark_dirty(patch);
@@ -196,5 +200,4 @@ bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(patch);
-  return true;
 }

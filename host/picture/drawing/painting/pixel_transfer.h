@@ -10,12 +10,13 @@
 #include <cairo.h>
 
 #include <functional>
-#include <string>
 
 #include "host/picture/drawing/drawing_model.h"
 
-// A vector output's patches: 4 pixels a point, 288 dpi, a printer's.
+// A vector output's patches: 4 pixels a point, 288 dpi, a printer's; for a
+// page so large that patches would pass kLargestPatch pixels, coarser.
 inline constexpr double kPatchScale = 4;
+inline constexpr double kLargestPatch = 16.0 * 1024 * 1024;
 
 // Draws the operation's source on `cr`, in the user space of the context
 // the operation is painted on.
@@ -24,7 +25,9 @@ using SourceDrawing = std::function<void(cairo_t* cr)>;
 // user space is the output's device space.
 using UnderPainting = std::function<void(cairo_t* cr)>;
 
-// False with a message when a layer or patch cannot be made (no memory, or
-// a patch wider or taller than Cairo takes).
-bool drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
-                     const UnderPainting& under, std::string* error);
+// The pixels a unit of a vector output's patch drawn on `cr` has:
+// kPatchScale, or fewer where the page's patch would pass kLargestPatch.
+double patchScale(cairo_t* cr);
+
+void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
+                     const UnderPainting& under);
