@@ -7,9 +7,6 @@
 
 #include <string>
 
-// The longest side of an image surface Cairo makes.
-inline constexpr int kLongestCairoSide = 32767;
-
 // True when Cairo made the surface; otherwise false with "cannot draw the
 // drawing (Cairo's reason)" and the surface destroyed.
 bool surfaceMade(cairo_surface_t* surface, std::string* error);

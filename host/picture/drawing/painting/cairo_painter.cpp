@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/drawing/canvas_choice.h"
 #include "host/picture/drawing/painting/cairo_checks.h"
 #include "host/picture/drawing/painting/pixel_transfer.h"
 #include "host/picture/drawing/painting/region_frame.h"
@@ -50,23 +51,24 @@ bool onRaster(cairo_t* cr) {
 }
 
 // On a vector surface, the Cairo operator that draws a transfer mode as
-// Color QuickDraw did, and the source's opacity: addMax is the larger
-// component (lighten), adMin the smaller (darken), addPin pinned at white
-// Cairo's saturating add, blend with a grey weight the source over at that
-// opacity. The other modes are drawn as raster patches.
-bool vectorOperatorFor(const PixelTransfer& transfer, cairo_operator_t* op, double* alpha) {
+// Color QuickDraw did and the surface keeps as vectors, and the source's
+// opacity: blend with a grey weight is the source over at that opacity; in
+// PDF, which has the blend modes, addMax is the larger component (lighten)
+// and adMin the smaller (darken). Cairo's SVG has no blend modes (it would
+// make the whole page an image) and the other modes none in either: those
+// are drawn as raster patches.
+bool vectorOperatorFor(cairo_t* cr, const PixelTransfer& transfer, cairo_operator_t* op,
+                       double* alpha) {
   *alpha = 1;
+  const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
   const DrawColor& c = transfer.opColor;
   switch (transfer.mode) {
     case 37:
       *op = CAIRO_OPERATOR_LIGHTEN;
-      return true;
+      return pdf;
     case 39:
       *op = CAIRO_OPERATOR_DARKEN;
-      return true;
-    case 33:
-      *op = CAIRO_OPERATOR_ADD;
-      return c == kWhite;
+      return pdf;
     case 32:
       *op = CAIRO_OPERATOR_OVER;
       *alpha = c.red / 255.0;
@@ -93,6 +95,9 @@ cairo_surface_t* surfaceOf(int32_t width, int32_t height, const uint32_t* pixels
   cairo_surface_mark_dirty(surface);
   return surface;
 }
+
+// The longest side of a pixel map's tile: the longest Cairo makes.
+constexpr int32_t kTileSide = int32_t(kLongestCairoSide);
 
 // Columns (or rows) [first, last) of a pixel map.
 struct Span {
@@ -336,7 +341,7 @@ class Painter {
   void drawTransferred(const PixelTransfer& transfer, Source source) {
     cairo_operator_t op;
     double alpha;
-    if (!onRaster(cr_) && vectorOperatorFor(transfer, &op, &alpha)) {
+    if (!onRaster(cr_) && vectorOperatorFor(cr_, transfer, &op, &alpha)) {
       cairo_push_group(cr_);
       source(cr_);
       cairo_pop_group_to_source(cr_);
@@ -438,7 +443,7 @@ class Painter {
   void draw(const TextOperation& text) {
     // A TxRatio of nothing draws nothing (and would leave Cairo no space to
     // draw in).
-    if (text.macRoman.empty() || text.ratioH == 0 || text.ratioV == 0 || text.fit == 0) return;
+    if (text.macRoman.empty() || text.ratioH == 0 || text.ratioV == 0) return;
     // The text's box: as wide as an em a character, two ems above the
     // baseline and two below; turned text within the square it turns in.
     const double em = std::max(text.style.size * std::max(text.ratioH, text.ratioV), 1.0);
@@ -458,7 +463,10 @@ class Painter {
     if (text.flip == 1) cairo_scale(cr_, -1, 1);
     if (text.flip == 2) cairo_scale(cr_, 1, -1);
     cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
-    cairo_scale(cr_, text.ratioH * text.fit, text.ratioV);
+    // Condensed into the room the picture's layout gives the run.
+    const double fit =
+        text.room > 0 ? text.fitFor(measureText(text.style, text.macRoman) * text.ratioH) : 1;
+    cairo_scale(cr_, text.ratioH * fit, text.ratioV);
     if (pixelByPixel(text.transfer)) {
       // The glyphs in the foreground colour are the source.
       drawTransferred(text.transfer,
@@ -564,11 +572,11 @@ class Painter {
         visibleSpan(left, right, dst.left, dst.width(), src.left, src.width(), image.width);
     const Span rows =
         visibleSpan(top, bottom, dst.top, dst.height(), src.top, src.height(), image.height);
-    const bool tiled = columns.size() > kLongestCairoSide || rows.size() > kLongestCairoSide;
-    for (int32_t y = rows.first; y < rows.last; y += kLongestCairoSide) {
-      for (int32_t x = columns.first; x < columns.last; x += kLongestCairoSide) {
-        const Span tileColumns{x, std::min(columns.last, x + kLongestCairoSide)};
-        const Span tileRows{y, std::min(rows.last, y + kLongestCairoSide)};
+    const bool tiled = columns.size() > kTileSide || rows.size() > kTileSide;
+    for (int32_t y = rows.first; y < rows.last; y += kTileSide) {
+      for (int32_t x = columns.first; x < columns.last; x += kTileSide) {
+        const Span tileColumns{x, std::min(columns.last, x + kTileSide)};
+        const Span tileRows{y, std::min(rows.last, y + kTileSide)};
         if (!drawTile(map, tileColumns, tileRows, tiled)) return;
       }
     }

@@ -12,7 +12,7 @@
 namespace {
 
 bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
-             double scale, DrawColor background, const QuickTimePainter& quickTime,
+             PaintBudget& budget, DrawColor background, const QuickTimePainter& quickTime,
              std::string* error) {
   cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
                        background.blue / 255.0);
@@ -25,7 +25,6 @@ bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   options.background = background;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
-  PaintBudget budget(drawing.pictureBytes, scale);
   return paintDrawing(cr, drawing, options, budget, error);
 }
 
@@ -42,7 +41,21 @@ double scaleOver(const Drawing& drawing, const DrawingCanvas& canvas) {
 
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
-                             std::string* error) {
+                             std::string* error, int64_t bandPixels) {
+  // Below one pixel a unit: painted exactly in bands and reduced.
+  ReductionPlan plan;
+  if (planReduction(drawing, canvas, &plan, bandPixels)) {
+    // One budget for every band: each band is charged what it paints.
+    PaintBudget budget(drawing.pictureBytes, 1);
+    return paintReduced(
+        plan, canvas,
+        [&](cairo_t* cr, int top, std::string* bandError) {
+          cairo_translate(cr, 0, -top);
+          return paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, budget,
+                         background, quickTime, bandError);
+        },
+        error);
+  }
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.width, canvas.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -52,9 +65,10 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
-  const bool painted = contextDrawing(cr, error) &&
-                       paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact,
-                               scaleOver(drawing, canvas), background, quickTime, error);
+  PaintBudget budget(drawing.pictureBytes, scaleOver(drawing, canvas));
+  const bool painted =
+      contextDrawing(cr, error) && paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact,
+                                           budget, background, quickTime, error);
   cairo_destroy(cr);
   if (!painted) {
     cairo_surface_destroy(surface);
@@ -85,8 +99,9 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   const SvgTextRecorder* texts =
       format == VectorFormat::Svg ? SvgTextRecorder::attach(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
-  const bool painted = contextDrawing(cr, error) &&
-                       paintOn(cr, drawing, width, height, false, 1, background, quickTime, error);
+  PaintBudget budget(drawing.pictureBytes, 1);
+  const bool painted = contextDrawing(cr, error) && paintOn(cr, drawing, width, height, false,
+                                                            budget, background, quickTime, error);
   if (painted) cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
