@@ -39,12 +39,32 @@ install(FILES ${CMAKE_BINARY_DIR}/pictfilterConfig.cmake
   ${CMAKE_BINARY_DIR}/pictfilterConfigVersion.cmake DESTINATION ${PICT_CMAKE_DIR}
   COMPONENT development)
 
-# pkg-config, relocatable: the prefix is found from the .pc file's place.
+# pkg-config: prefix= the prefix installed to (written when installing, so
+# that `cmake --install --prefix` and the packages' /usr both hold), the
+# directories under ${prefix}.
 set(PICT_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH PICT_PKGCONFIG_TO_PREFIX /prefix/${PICT_PKGCONFIG_DIR} /prefix)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/pictfilter.pc.in ${CMAKE_BINARY_DIR}/pictfilter.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/pictfilter.pc DESTINATION ${PICT_PKGCONFIG_DIR}
+install(CODE "
+  set(PICT_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/pictfilter.pc.in\"
+    \"${CMAKE_BINARY_DIR}/pkgconfig/pictfilter.pc\" @ONLY)" COMPONENT development)
+install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/pictfilter.pc DESTINATION ${PICT_PKGCONFIG_DIR}
   COMPONENT development)
+
+# The example host and how to build it: in the -dev package's documents, and
+# in a plain install's.
+set(PICT_EXAMPLE_FILES ${PROJECT_SOURCE_DIR}/examples/print_picture.c
+  ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt)
+install(FILES ${PICT_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libpictfilter-dev/examples
+  COMPONENT development EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/README.host-developers
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libpictfilter-dev RENAME README
+  COMPONENT development EXCLUDE_FROM_ALL)
+install(FILES ${PICT_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT tree)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/README.host-developers DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT tree)
 
 install(FILES ${PROJECT_SOURCE_DIR}/host/pict/pict.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pict
@@ -57,7 +77,8 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/pict.1.in ${CMAKE_BINARY_DIR}/package-f
 install(FILES ${CMAKE_BINARY_DIR}/package-files/pict.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT tree)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-  ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tree)
+  ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tree)
 
 # The packages: the man page and each package's changelog compressed, as
 # Debian has them, made at build time.
@@ -98,3 +119,12 @@ foreach(package IN LISTS PICT_OVERRIDDEN)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${name}
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
+
+# ---- The QuickTime video codec adapter's package: its own copyright (GPL-2+)
+if(TARGET pictavcodec)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/pictfilter-quicktime-codecs/copyright
+    ${PICT_PACKAGE_FILES}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pictfilter-quicktime-codecs
+    COMPONENT quicktime_codecs EXCLUDE_FROM_ALL)
+endif()
+# ---- end of the QuickTime video codec adapter's package -------------------

@@ -58,7 +58,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PICT_KIT_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pictfilter> ${PICT_MODULE_IMPORTS}
           ${PROJECT_SOURCE_DIR}/include/pictfilter/pictfilter.h
-          ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PICT_KIT_DIR}
+          ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE ${PICT_KIT_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/host/win32/host_kernel.def
           ${PICT_KIT_DIR}/HostKernel.def
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/win32-hosts.txt
@@ -66,6 +66,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/kit
           ${CMAKE_COMMAND} -E tar cf ${PICT_KIT} --format=zip ${PICT_KIT_NAME}
   DEPENDS pictfilter ${PICT_MODULE_IMPORTS} ${PROJECT_SOURCE_DIR}/doc/win32-hosts.txt
+          ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/host/win32/host_kernel.def
   COMMENT "Kit for Windows hosts: ${PICT_KIT_NAME}.zip")
 add_custom_target(win32_kit ALL DEPENDS ${PICT_KIT})

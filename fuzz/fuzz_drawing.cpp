@@ -1,9 +1,10 @@
 // The drawing reader and painter: any bytes (a picture from its size word
-// on) are read into a drawing or refused as damaged with a reason; a drawing
-// read is painted on a canvas of the size its description gives, within a
-// bounded number of pixels for its pixel maps and its canvas.
+// on) are read into a drawing or refused as damaged with a reason, each
+// QuickTime fallback after its image; a drawing read is painted on a canvas of the size its
+// description gives, within a bounded number of pixels for its pixel maps and its canvas.
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "fuzz/fuzz_invariant.h"
 #include "host/picture/drawing/painting/drawing_canvas.h"
@@ -31,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   require(kernel.calls().empty(), "reading a drawing in memory makes no kernel call");
+  for (size_t i = 0; i < drawing.operations.size(); ++i) {
+    const int32_t image = drawing.operations[i].fallbackFor;
+    require(image < 0 || (size_t(image) < i && std::holds_alternative<QuickTimeOperation>(
+                                                   drawing.operations[size_t(image)].what)),
+            "a fallback follows the QuickTime image it stands for");
+  }
+  require(drawing.drawingOperations() >= 0, "fallbacks are counted once");
   CanvasChoice choice;
   choice.maxPixels = int64_t(1) << 18;
   DrawingCanvas canvas;

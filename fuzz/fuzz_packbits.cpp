@@ -1,16 +1,12 @@
 // PackBits both ways: any row packs within the bound and unpacks to itself,
-// and any packed bytes unpack without leaving the row or the packed bytes.
+// to the same bytes with every run search, and any packed bytes unpack without leaving the row or
+// the packed bytes.
 #include <cstring>
 #include <memory>
 
 #include "fuzz/fuzz_invariant.h"
 #include "reader/packbits_decoder.h"
 #include "writer/packbits_encoder.h"
-
-namespace {
-
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -28,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<uint8_t[]> row(new uint8_t[count == 0 ? 1 : count]);
   unpackRow(packed.get(), packedCount, row.get(), count);
   require(count == 0 || std::memcmp(row.get(), rest, count) == 0, "the row comes back");
+  std::unique_ptr<uint8_t[]> fastest(new uint8_t[bound == 0 ? 1 : bound]);
+  const size_t fastestCount = packRow(rest, count, fastest.get(), bound, fastestRunSearch());
+  require(fastestCount == packedCount && std::memcmp(fastest.get(), packed.get(), packedCount) == 0,
+          "every run search packs the same bytes");
 
   std::unique_ptr<uint8_t[]> unpacked(new uint8_t[rowBytes == 0 ? 1 : rowBytes]);
   std::unique_ptr<uint8_t[]> input(new uint8_t[count == 0 ? 1 : count]);

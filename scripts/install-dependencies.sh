@@ -11,6 +11,8 @@ packages=(
   libpng-dev libimagequant-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libisal-dev
   # drawings: the painter and the fonts it draws with
   libpango1.0-dev libcairo2-dev fonts-urw-base35 fonts-dejavu-core
+  # QuickTime images of libavcodec's codecs: the video codec adapter
+  libavcodec-dev libswscale-dev libavutil-dev
 )
 
 apt_install "${packages[@]}"

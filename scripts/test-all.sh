@@ -20,8 +20,10 @@ build_and_test() {
   done
   cmake -S . -B "$dir" -G Ninja -DPICT_TESTS=ON "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200 "${filter[@]}")
+  local status=0
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 1200 "${filter[@]}") || status=$?
   skip_reasons "$dir"
+  return "$status"
 }
 
 # skip_reasons DIR: the reason each skipped test gave (CTest names them
@@ -29,7 +31,7 @@ build_and_test() {
 skip_reasons() {
   local log=$1/Testing/Temporary/LastTest.log
   [ -f "$log" ] || return 0
-  grep -h '^SKIPPED:' "$log" | sed 's/^/  skipped test: /' || true
+  grep -h '^SKIPPED: ' "$log" | sed 's/^SKIPPED: /  skipped test: /' || true
 }
 
 stage_names=()

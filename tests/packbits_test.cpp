@@ -114,4 +114,58 @@ TEST(PackBits, RowsComeBackWithinTheBound) {
   }
 }
 
+// The run searches give the same bytes: a run of every length at every
+// offset of rows of 1 to 130 bytes, on the backgrounds rows of each depth
+// show (no two neighbours equal as in a photograph's planes, pairs that
+// must stay literals, a 1-bit row's alternating bytes), then long noisy
+// rows with runs scattered through them. On a processor without AVX2 both
+// are the portable search.
+TEST(PackRow, EveryRunSearchGivesTheSameBytes) {
+  const RunSearch fastest = fastestRunSearch();
+  auto packWith = [](const Bytes& row, RunSearch search) {
+    Bytes out(packedRowBound(row.size()) + 8, 0xEE);
+    out.resize(packRow(row.data(), row.size(), out.data(), out.size(), search));
+    return out;
+  };
+  auto background = [](int kind, size_t n) {
+    Bytes row(n);
+    for (size_t i = 0; i < n; ++i) {
+      switch (kind) {
+        case 0:  // neighbours all differ
+          row[i] = uint8_t(i * 7 + 1);
+          break;
+        case 1:  // pairs: x x y y
+          row[i] = uint8_t((i / 2) * 13);
+          break;
+        default:  // 1-bit pixels alternating, a byte's worth of planes at 24 bits
+          row[i] = i % 2 == 0 ? 0x55 : 0xAA;
+          break;
+      }
+    }
+    return row;
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    for (size_t n = 1; n <= 130; ++n) {
+      for (size_t at = 0; at < n; ++at) {
+        for (size_t run : {1, 2, 3, 4, 5, 8, 16, 31, 32, 33, 34, 35, 64, 127, 128, 130}) {
+          if (at + run > n) break;
+          Bytes row = background(kind, n);
+          std::fill(row.begin() + long(at), row.begin() + long(at + run), uint8_t(0xC3));
+          const Bytes portable = packWith(row, RunSearch::Portable);
+          ASSERT_EQ(packWith(row, fastest), portable) << n << " " << at << " " << run;
+          ASSERT_EQ(unpack(portable, n), row) << n << " " << at << " " << run;
+        }
+      }
+    }
+  }
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    Bytes row = randomBytes(1 + seed * 37 % 4000, seed);
+    for (size_t i = seed % 5; i + 3 < row.size(); i += 3 + (i * seed) % 97) {
+      std::fill(row.begin() + long(i), row.begin() + long(std::min(row.size(), i + seed % 9)),
+                row[i]);
+    }
+    ASSERT_EQ(packWith(row, fastest), packWith(row, RunSearch::Portable)) << seed;
+  }
+}
+
 }  // namespace

@@ -120,24 +120,46 @@ TEST(RoundTrip, LargeWidthsAndFewColours) {
   }
 }
 
-// A host whose pixels are red, green, blue saves the same file as one whose
-// pixels are blue, green, red, and loads its own order back: one map and
-// maps side by side (8191 pixels), the shuffled and the one-by-one columns.
-TEST(RoundTrip, RedFirstPixelsSaveTheSameFile) {
+// A host whose pixels are red, green, blue, or whose rows are planes,
+// saves the same file as one whose pixels are blue, green, red; red-first
+// pixels load back in their order. One map and maps side by side (8191
+// pixels), the shuffled and the one-by-one columns.
+TEST(RoundTrip, EveryHostRowLayoutSavesTheSameFile) {
+  auto redFirst = [](Bytes row) {
+    for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
+    return row;
+  };
+  auto planes = [](const Bytes& row) {
+    const size_t width = row.size() / 3;
+    Bytes planar(row.size());
+    for (size_t x = 0; x < width; ++x) {
+      planar[x] = row[3 * x + 2];  // red: the third byte of blue, green, red
+      planar[width + x] = row[3 * x + 1];
+      planar[2 * width + x] = row[3 * x];
+    }
+    return planar;
+  };
   for (int width : {1, 2, 15, 16, 17, 33, 300, 8191}) {
     const auto rows = rowsFor(size_t(3 * width), 5, uint32_t(width));
-    std::vector<Bytes> swapped = rows;
-    for (Bytes& row : swapped) {
-      for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
-    }
     const Trip blueFirst = roundTrip(24, width, rows, 0);
-    const Trip redFirst = roundTrip(24, width, swapped, 0, BITMAP_RGB_ORDER);
-    ASSERT_EQ(redFirst.saved, FLT_OK) << width;
-    ASSERT_EQ(redFirst.loaded, FLT_OK) << width;
-    EXPECT_EQ(redFirst.file, blueFirst.file) << width;
-    EXPECT_EQ(redFirst.rows, swapped) << width;
-    EXPECT_EQ(redFirst.bitmap.colorOrder, 0) << width;
     EXPECT_EQ(blueFirst.bitmap.colorOrder, 1) << width;
+    std::vector<Bytes> swapped, planar;
+    for (const Bytes& row : rows) {
+      swapped.push_back(redFirst(row));
+      planar.push_back(planes(row));
+    }
+    const Trip rgb = roundTrip(24, width, swapped, 0, BITMAP_RGB_ORDER);
+    ASSERT_EQ(rgb.saved, FLT_OK) << width;
+    ASSERT_EQ(rgb.loaded, FLT_OK) << width;
+    EXPECT_EQ(rgb.file, blueFirst.file) << width;
+    EXPECT_EQ(rgb.rows, swapped) << width;
+    EXPECT_EQ(rgb.bitmap.colorOrder, 0) << width;
+    TestKernel kernel;
+    SaveHost saver(kernel);
+    saver.bitmap.flags = BITMAP_PLANAR_ROWS;
+    saver.picture(width, int(planar.size()), 0, planar);
+    ASSERT_EQ(saver.save("planar", 24), FLT_OK) << width;
+    EXPECT_EQ(kernel.file("planar"), blueFirst.file) << width;
   }
 }
 

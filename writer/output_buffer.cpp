@@ -26,6 +26,12 @@ bool OutputBuffer::append(const uint8_t* bytes, uint32_t count) {
   return !failed_;
 }
 
+bool OutputBuffer::appendWritten(uint32_t count) {
+  offset_ += count;
+  pendingBytes_ += static_cast<int32_t>(count);
+  return pendingBytes_ < kOutputBufferSize || writeBlock(kOutputBufferSize);
+}
+
 bool OutputBuffer::flushOutput() {
   if (pendingBytes_ == 0) return !failed_;
   return writeBlock(pendingBytes_);

@@ -16,6 +16,16 @@ class OutputBuffer {
   // that did not take the whole block; nothing is written after that.
   bool append(const uint8_t* bytes, uint32_t count);
 
+  // Room for `count` bytes after what waits, inside the block being
+  // filled: where they may be written before appendWritten takes them, or
+  // null where the block has less room (then they go through append).
+  uint8_t* room(uint32_t count) const {
+    return !failed_ && count <= uint32_t(kOutputBufferSize - pendingBytes_) ? data_ + pendingBytes_
+                                                                            : nullptr;
+  }
+  // Takes `count` bytes written at room() as appended.
+  bool appendWritten(uint32_t count);
+
   // Writes what is waiting, if anything.
   bool flushOutput();
 

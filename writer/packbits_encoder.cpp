@@ -3,6 +3,12 @@
 #include <bit>
 #include <cstring>
 
+#include "base/cpu_features.h"
+
+#if defined(PICT_CPU_AVX2)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kLongestRun = 127;
@@ -72,6 +78,39 @@ size_t findRunStart(const uint8_t* row, size_t i, size_t count) {
   return count;
 }
 
+#if defined(PICT_CPU_AVX2)
+// findRunStart with 32 positions tested at a time: a position is flagged
+// where its byte equals the next and the next equals the one after. The
+// first eight positions are tested the portable way, since in photographs
+// and flat areas the next run is usually that near; the last positions,
+// where 34 bytes are no longer there, go to the portable search too.
+__attribute__((target("avx2"))) size_t findRunStartAvx2(const uint8_t* row, size_t i,
+                                                        size_t count) {
+  if (i + 42 > count) return findRunStart(row, i, count);
+  const size_t near = findRunStart(row, i, i + 10);
+  if (near < i + 8) return near;
+  for (i += 8; i + 34 <= count; i += 32) {
+    const auto* at = reinterpret_cast<const __m256i*>(row + i);
+    const __m256i a = _mm256_loadu_si256(at);
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 1));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i + 2));
+    const __m256i equal = _mm256_and_si256(_mm256_cmpeq_epi8(a, b), _mm256_cmpeq_epi8(b, c));
+    const auto flagged = static_cast<uint32_t>(_mm256_movemask_epi8(equal));
+    if (flagged != 0) return i + size_t(std::countr_zero(flagged));
+  }
+  return findRunStart(row, i, count);
+}
+#endif
+
+size_t findRun(const uint8_t* row, size_t i, size_t count, RunSearch search) {
+#if defined(PICT_CPU_AVX2)
+  if (search == RunSearch::Avx2) return findRunStartAvx2(row, i, count);
+#else
+  (void)search;
+#endif
+  return findRunStart(row, i, count);
+}
+
 // Length of the run of bytes equal to row[i], at most `limit`; eight bytes
 // are compared at a time where the row allows.
 size_t runLength(const uint8_t* row, size_t i, size_t count, size_t limit) {
@@ -97,13 +136,18 @@ size_t runLength(const uint8_t* row, size_t i, size_t count, size_t limit) {
 
 }  // namespace
 
-size_t packRow(const uint8_t* row, size_t count, uint8_t* out, size_t outCapacity) {
+RunSearch fastestRunSearch() {
+  return avx2Available() ? RunSearch::Avx2 : RunSearch::Portable;
+}
+
+size_t packRow(const uint8_t* row, size_t count, uint8_t* out, size_t outCapacity,
+               RunSearch search) {
   Output output{out, out + outCapacity};
   const uint8_t* rowEnd = row + count;
   size_t literalStart = 0;
   size_t i = 0;
   for (;;) {
-    i = findRunStart(row, i, count);
+    i = findRun(row, i, count, search);
     if (i == count) break;
     const size_t run = runLength(row, i, count, kLongestRun);
     writeLiterals(row, literalStart, i, rowEnd, output);

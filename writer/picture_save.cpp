@@ -133,23 +133,28 @@ const uint8_t* mapRowOf(const uint8_t* row, const RowShape& shape, int32_t strip
 }
 
 // One row record of a map `mapWidth` pixels wide, or the row as it is
-// where the map's rowBytes field is below 8.
-bool appendRow(const uint8_t* mapRow, int32_t depth, int32_t mapWidth, uint8_t* record,
-               OutputBuffer& output) {
+// where the map's rowBytes field is below 8. The record is packed straight
+// into the output's block where the block has room for the longest it can
+// be, and into `scratch` otherwise.
+bool appendRow(const uint8_t* mapRow, int32_t depth, int32_t mapWidth, RunSearch search,
+               uint8_t* scratch, OutputBuffer& output) {
   const int64_t bytes = unpackedRowBytes(mapWidth, depth);
   const int64_t field = rowBytesField(depth, mapWidth);
   // QuickDraw packs no row whose field is below 8: it is stored as it is.
   if (rowsStoredForField(field)) return output.append(mapRow, static_cast<uint32_t>(bytes));
   const int countWidth = byteCountWidthForField(field);
-  const size_t packed =
-      packRow(mapRow, size_t(bytes), record + countWidth, packedRowBound(size_t(bytes)));
+  const size_t bound = packedRowBound(size_t(bytes));
+  uint8_t* inBlock = output.room(static_cast<uint32_t>(countWidth + bound));
+  uint8_t* record = inBlock != nullptr ? inBlock : scratch;
+  const size_t packed = packRow(mapRow, size_t(bytes), record + countWidth, bound, search);
   if (countWidth == 2) {
     record[0] = static_cast<uint8_t>(packed >> 8);
     record[1] = static_cast<uint8_t>(packed);
   } else {
     record[0] = static_cast<uint8_t>(packed);
   }
-  return output.append(record, static_cast<uint32_t>(packed + countWidth));
+  const auto length = static_cast<uint32_t>(packed + countWidth);
+  return inBlock != nullptr ? output.appendWritten(length) : output.append(record, length);
 }
 
 // Every opcode of a version-2 picture lies on an even offset: after rows
@@ -175,7 +180,9 @@ class RowWriter {
         areas_(areas),
         output_(output),
         shuffles_(request.bitsPerPixel == 24 && planeShufflesAvailable()),
-        order_(pixelOrderOf(*request.bitmap)) {}
+        order_(pixelOrderOf(*request.bitmap)),
+        search_(fastestRunSearch()),
+        planar_((request.bitmap->flags & BITMAP_PLANAR_ROWS) != 0) {}
 
   // The rows in bands, each band's maps side by side (a single map holds
   // every row), then OpEndPic and what is left. Returns the save's result:
@@ -206,7 +213,7 @@ class RowWriter {
             row = source_.rowBuffer;
           }
           const uint8_t* mapRow = mapRowOf(row, shape_, strip, areas_.mapRow);
-          if (!appendRow(mapRow, layout.depth, layout.stripMapWidth(strip), areas_.record,
+          if (!appendRow(mapRow, layout.depth, layout.stripMapWidth(strip), search_, areas_.record,
                          output_)) {
             return FLT_ERR_WRITE;
           }
@@ -223,16 +230,17 @@ class RowWriter {
  private:
   // Fetches picture row y into `target`, at 24 bits as three planes red,
   // green, blue (the host delivers blue, green, red for each pixel, or red,
-  // green, blue when its bitmap asks for that order). The split is done
+  // green, blue when its bitmap asks for that order), or as the planes
+  // themselves when the bitmap says its rows are planar. The split is done
   // before the result is looked at.
   int32_t fetch(int32_t y, uint8_t* target) {
     const BitmapDescriptor& host = *request_.bitmap;
     const int32_t index = host.rowOrder == ROW_ORDER_BOTTOM_UP ? host.height - 1 - y : y;
-    const bool direct = request_.bitsPerPixel == 24;
+    const bool split = request_.bitsPerPixel == 24 && !planar_;
     const int32_t result =
-        request_.fetchRows(request_.bitmap, source_.bitmap, direct ? areas_.fetched : target, index,
+        request_.fetchRows(request_.bitmap, source_.bitmap, split ? areas_.fetched : target, index,
                            1, request_.flags, request_.userData1, request_.userData2);
-    if (direct) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_, order_);
+    if (split) splitPlanes(areas_.fetched, target, source_.bitmap->width, shuffles_, order_);
     return result;
   }
 
@@ -250,6 +258,8 @@ class RowWriter {
   OutputBuffer& output_;
   bool shuffles_;
   PixelOrder order_;
+  RunSearch search_;
+  bool planar_;  // 24-bit rows fetched as planes
 };
 
 int32_t writePicture(SaveRequest& request, Source& source, int32_t prepared) {

@@ -53,6 +53,14 @@ class PnmSource : public RowSource {
 
   const RasterInfo& info() const override { return info_; }
 
+  bool readRows(uint8_t* rows, int count, std::string* error) override {
+    if (maxval_ != 255) return RowSource::readRows(rows, count, error);
+    // One read for all of them.
+    const size_t bytes = rowSize(info_) * size_t(count);
+    if (std::fread(rows, 1, bytes, file_) != bytes) return fail(error, "it ends early");
+    return true;
+  }
+
   bool readRow(uint8_t* row, std::string* error) override {
     if (maxval_ == 255) {  // the usual case: the samples are the row
       if (std::fread(row, 1, rowSize(info_), file_) != rowSize(info_)) {

@@ -86,6 +86,19 @@ void swapRedAndBlue(const uint8_t* in, uint8_t* out, size_t pixels) {
   swapRedAndBluePortable(in, out, pixels);
 }
 
+bool RowSource::readRows(uint8_t* rows, int count, std::string* error) {
+  const size_t bytes = rowSize(info());
+  for (int r = 0; r < count; ++r) {
+    if (!readRow(rows + bytes * size_t(r), error)) return false;
+  }
+  return true;
+}
+
+const uint8_t* RowSource::nextRow(std::string* error) {
+  lent_.resize(rowSize(info()));
+  return readRow(lent_.data(), error) ? lent_.data() : nullptr;
+}
+
 bool pumpRows(RowSource& source, RowSink& sink, std::string* error) {
   std::vector<uint8_t> row(rowSize(source.info()));
   if (!sink.begin(source.info(), error)) return false;

@@ -51,6 +51,21 @@ class RowSource {
   virtual const RasterInfo& info() const = 0;
   // The next row in the model's layout; false with `error` set on failure.
   virtual bool readRow(uint8_t* row, std::string* error) = 0;
+  // The next `count` rows, one after another; a source that can read them
+  // in one piece (PPM's samples are its rows) does, the others a row at a
+  // time.
+  virtual bool readRows(uint8_t* rows, int count, std::string* error);
+  // The next row, lent until the next call: a source that holds its rows
+  // (the read-ahead) lends its own, the others read into a row kept here.
+  // Null with `error` set on failure.
+  virtual const uint8_t* nextRow(std::string* error);
+
+  // Whether the source decodes on threads of its own, ahead of the caller
+  // (a read-ahead thread on top of it would only add a copy).
+  virtual bool decodesAhead() const { return false; }
+
+ private:
+  std::vector<uint8_t> lent_;
 };
 
 class RowSink {

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/plane_shuffle.h"
 #include "filter/pictfilter.h"
 #include "host/picture/filter_library.h"
 #include "host/picture/messages.h"
@@ -19,6 +20,7 @@ struct HostBitmap {
   std::vector<uint8_t> row;        // the source's row
   std::vector<uint8_t> rowBuffer;  // the module's row buffer
   int32_t nextRow = 0;
+  bool shuffles = false;  // the processor's byte shuffles split planar rows
   std::string sourceError;
 };
 
@@ -91,9 +93,11 @@ int32_t fetchRow(HostBitmap& host, uint8_t* buffer, int32_t rowIndex) {
   }
   const RasterInfo& info = host.rows->info();
   if (host.depth == 24 && info.model == ColorModel::Rgb) {
-    // The bitmap asks for red, green, blue: the source's row is read
-    // straight into the module's buffer.
-    if (!host.rows->readRow(buffer, &host.sourceError)) return 0;
+    // The bitmap's rows are planar: the source's row, where the source
+    // holds it, is split straight into the module's buffer.
+    const uint8_t* pixels = host.rows->nextRow(&host.sourceError);
+    if (pixels == nullptr) return 0;
+    splitPlanes(pixels, buffer, info.width, host.shuffles, PixelOrder::RedFirst);
     ++host.nextRow;
     return 1;
   }
@@ -135,6 +139,10 @@ EncodeResult encodePict(RowSource& source, int depth, const std::string& moduleN
   host.descriptor.height = source.info().height;
   host.descriptor.rowOrder = 0;
   host.descriptor.flags = BITMAP_RGB_ORDER;
+  if (depth == 24 && source.info().model == ColorModel::Rgb) {
+    host.descriptor.flags |= BITMAP_PLANAR_ROWS;
+    host.shuffles = planeShufflesAvailable();
+  }
 
   SaveRequest request{};
   request.fileName = moduleName.c_str();

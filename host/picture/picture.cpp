@@ -1,11 +1,18 @@
 #include "host/picture/picture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "host/containers/mac_contents.h"
+#include "host/containers/pict_signature.h"
 #include "host/picture/drawing/drawing_picture.h"
+#include "host/picture/memory_file.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
 #include "host/picture/picture_summary.h"
+#include "host/picture/quicktime/quicktime_codecs.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_input.h"
 #include "host/picture/quicktime/quicktime_picture.h"
 
@@ -29,6 +36,16 @@ bool mayBeDrawing(const PictureProbe& probe) {
     default:
       return false;
   }
+}
+
+// A file that is no PICT and starts with a QuickTime image file's atom.
+bool isQuickTimeImageFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t start[kPictSignatureBytes] = {};
+  const size_t count = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return !hasPictSignature(start, count) && hasQuickTimeImageFileSignature(start, count);
 }
 
 bool moduleReadsDepth(int depth) {
@@ -59,6 +76,8 @@ const char* pictureKindName(PictureKind kind) {
       return "quicktime";
     case PictureKind::Drawing:
       return "drawing";
+    case PictureKind::MacPaint:
+      return "macpaint";
     default:
       return "pixels";
   }
@@ -89,9 +108,61 @@ std::string bitsPerPixelText(int depth) {
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
-bool Picture::open(const std::string& path, std::string* error) {
+bool Picture::openPict(const std::string& path, std::string* error) {
   path_ = path;
-  return input_.open(path, error);
+  if (!input_.open(path, error)) return false;
+  imageFile_ = isQuickTimeImageFile(path);
+  return true;
+}
+
+bool Picture::openPicture(const ByteSource& file, const ContainedPicture& picture,
+                          std::string* error) {
+  const ByteWindow bytes(file, picture.place.offset, picture.place.length);
+  if (picture.form == ContainedForm::MacPaint) {
+    painting_ = std::make_unique<MacPaintBitmap>();
+    return decodeMacPaint(bytes, picture.check, painting_.get(), error);
+  }
+  // The picture's bytes in a file of their own, in memory: a resource
+  // lacks the preamble, which is given it as zeros.
+  contained_ = std::make_unique<MemoryFile>();
+  if (!contained_->create(error)) return false;
+  fromResource_ = picture.form == ContainedForm::PictResource;
+  if (fromResource_) {
+    const std::vector<uint8_t> preamble(512, 0);
+    if (!contained_->append(preamble.data(), preamble.size(), error)) return false;
+  }
+  std::vector<uint8_t> chunk;
+  constexpr uint64_t kChunk = 1 << 20;
+  for (uint64_t at = 0; at < bytes.size(); at += kChunk) {
+    if (!bytes.readInto(at, size_t(std::min(kChunk, bytes.size() - at)), &chunk)) {
+      *error = "cannot read the picture in the container";
+      return false;
+    }
+    if (!contained_->append(chunk.data(), chunk.size(), error)) return false;
+  }
+  return openPict(contained_->path(), error);
+}
+
+bool Picture::open(const std::string& path, std::string* error) {
+  FileBytes file;
+  MacContents contents;
+  if (!file.open(path, error) || !readMacContents(file, &contents, error)) return false;
+  if (!contents.isContainer() && contents.pictures.empty()) return openPict(path, error);
+  if (contents.pictures.size() == 1) return openPicture(file, contents.pictures[0], error);
+  *error = describeContainer(contents);
+  if (!contents.pictures.empty()) *error += "; pict converts each into a directory";
+  return false;
+}
+
+bool Picture::openContained(const std::string& path, size_t index, std::string* error) {
+  FileBytes file;
+  MacContents contents;
+  if (!file.open(path, error) || !readMacContents(file, &contents, error)) return false;
+  if (index >= contents.pictures.size()) {
+    *error = "the container no longer holds picture " + std::to_string(index + 1);
+    return false;
+  }
+  return openPicture(file, contents.pictures[index], error);
 }
 
 const PictureProbe& Picture::probe() {
@@ -105,6 +176,7 @@ const PictureProbe& Picture::probe() {
 const Picture::DrawingScan& Picture::drawingScan() {
   if (scanned_) return scan_;
   scanned_ = true;
+  if (painting_ != nullptr || imageFile_) return scan_;
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
@@ -124,60 +196,120 @@ const Picture::DrawingScan& Picture::drawingScan() {
   bool refusedMaps = false;
   for (int depth : drawing.pixelMapDepths) refusedMaps = refusedMaps || !moduleReadsDepth(depth);
   if (modules) {
-    scan_.isDrawing = drawing.drawingOperations() > 0 && (drewFirst || drawing.reachedEnd);
+    // Beside QuickTime images, a pixel map that is no image's fallback is
+    // drawing too: the QuickTime reading draws only the images.
+    const int drawn = drawing.drawingOperations() + (isQuickTime(probed) ? drawing.pixelMaps : 0);
+    scan_.isDrawing = drawn > 0 && (drewFirst || drawing.reachedEnd);
     if (probed.result == FLT_OK) scan_.isDrawing = scan_.isDrawing || refusedMaps;
   } else {
     scan_.isDrawing = drawing.drawingOperations() > 0 || refusedMaps;
   }
+  if (!scan_.isDrawing && isQuickTime(probed)) {
+    const int64_t start = hasPreamble() ? 512 : 0;
+    for (const DrawOperation& operation : drawing.operations) {
+      if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+        scan_.quickTimeOpcodes.push_back(start + int64_t(image->dataOffset));
+      }
+    }
+  }
   return scan_;
 }
 
+// Whether a QuickTime picture has an image that does not decode with a
+// fallback to draw in its place. Asked only when its rows are read, so that
+// describing it loads no codec.
+bool Picture::drawsFallback() {
+  const Drawing& drawing = drawingScan().drawing;
+  if (drawing.fallbackOperations == 0) return false;
+  std::vector<bool> undecoded(drawing.operations.size(), false);
+  for (size_t i = 0; i < drawing.operations.size(); ++i) {
+    const DrawOperation& operation = drawing.operations[i];
+    if (const auto* image = std::get_if<QuickTimeOperation>(&operation.what)) {
+      std::string why;
+      undecoded[i] = !quickTimeImageDecodes(image->codec, image->depth, &why);
+    } else if (operation.fallbackFor >= 0 && undecoded[size_t(operation.fallbackFor)]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> Picture::fallbacksDrawn() const {
+  return drawing_ == nullptr ? std::vector<std::string>{} : drawing_->fallbacksDrawn();
+}
+
 bool Picture::describe(PictureDescription* description, std::string* error) {
+  if (painting_ != nullptr) {
+    description->kind = PictureKind::MacPaint;
+    description->width = kMacPaintWidth;
+    description->height = kMacPaintHeight;
+    description->bitsPerPixel = 1;
+    description->imageSize = int32_t(kMacPaintRowBytes) * kMacPaintHeight;
+    description->compression = "MacPaint";
+    return true;
+  }
   const DrawingScan& scan = drawingScan();
   if (!scan.error.empty()) {
     *error = scan.error;
     return false;
   }
   if (scan.isDrawing) {
-    DrawingCanvas canvas;
-    if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
-    description->width = canvas.width;
-    description->height = canvas.height;
+    // The canvas's size as chosen, whatever its limits: they hold for the
+    // canvas painted, which a host may yet choose smaller (a thumbnail of
+    // a drawing too large to paint whole).
+    int64_t width, height;
+    if (!drawingCanvasSize(scan.drawing, canvasChoice_, &width, &height, error)) return false;
+    description->width = int(std::min<int64_t>(width, INT32_MAX));
+    description->height = int(std::min<int64_t>(height, INT32_MAX));
     const int mapDepth = onlyPixelMapDepth(scan.drawing);
     if (mapDepth > 0) {
       // Pixel maps alone at a depth the module does not read (2, 15 and 16
       // bits): drawn, but a picture of pixels to whoever asks what it is.
       description->kind = PictureKind::Pixels;
       description->bitsPerPixel = mapDepth;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, mapDepth);
+      description->imageSize = paddedImageSize(description->width, description->height, mapDepth);
       description->compression = "Run Length";
     } else {
       description->kind = PictureKind::Drawing;
       description->bitsPerPixel = 24;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, 24);
+      description->imageSize = paddedImageSize(description->width, description->height, 24);
       description->compression = "QuickDraw drawing";
     }
     description->resolution = readPictureResolution(path_, hasPreamble());
-    description->hasPreamble = hasPreamble();
+    description->hasPreamble = hasPreamble() && !fromResource_;
     description->operations = scan.drawing.drawingOperations();
     description->pixelMapDepths = scan.drawing.pixelMapDepths;
     return true;
   }
   PictureSummary summary;
-  if (!summarizePicture(path_, input_, probe(), &summary, error)) return false;
-  description->kind = isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
+  if (imageFile_) {
+    if (!summarizeQuickTimeImageFile(path_, &summary, error)) return false;
+  } else if (!summarizePicture(path_, input_, probe(), scan.quickTimeOpcodes, &summary, error)) {
+    return false;
+  }
+  description->kind =
+      imageFile_ || isQuickTime(probe()) ? PictureKind::QuickTime : PictureKind::Pixels;
   description->width = summary.info.width;
   description->height = summary.info.height;
   description->bitsPerPixel = summary.info.bitsPerPixel;
   description->imageSize = summary.info.imageSize;
   description->compression = summary.compression;
-  description->resolution = readPictureResolution(path_, hasPreamble());
-  description->hasPreamble = hasPreamble();
+  if (!imageFile_) description->resolution = readPictureResolution(path_, hasPreamble());
+  description->hasPreamble = hasPreamble() && !fromResource_;
+  description->imageFile = imageFile_;
   return true;
 }
 
 Resolution Picture::pixelsResolution() const {
   return readPictureResolution(path_, hasPreamble()).stated();
+}
+
+Resolution Picture::drawingResolution(const RasterInfo& canvas) {
+  const Rect& frame = drawingScan().drawing.frame;
+  if (frame.width() <= 0 || frame.height() <= 0) return {};
+  const PictureResolution painted{int(std::lround(canvas.width * 72.0 / frame.width())),
+                                  int(std::lround(canvas.height * 72.0 / frame.height()))};
+  return painted.horizontal > 0 && painted.vertical > 0 ? painted.stated() : Resolution{};
 }
 
 bool Picture::openDrawing(std::string* error) {
@@ -196,26 +328,38 @@ bool Picture::writeVector(VectorFormat format, const std::string& path, Rgb back
     return false;
   }
   if (!scan.isDrawing) {
-    *error = "SVG and PDF are written of drawings; this picture holds pixel maps only";
+    *error = painting_ != nullptr
+                 ? "SVG and PDF are written of drawings; a MacPaint painting is pixels"
+                 : "SVG and PDF are written of drawings; this picture holds pixel maps only";
     return false;
   }
   return openDrawing(error) && drawing_->writeVector(format, path, background, error);
 }
 
 std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error) {
+  if (painting_ != nullptr) return std::make_unique<MacPaintRows>(*painting_);
   const DrawingScan& scan = drawingScan();
   if (!scan.error.empty()) {
     *error = scan.error;
     return nullptr;
   }
-  if (scan.isDrawing) {
+  if (scan.isDrawing || (!imageFile_ && isQuickTime(probe()) && drawsFallback())) {
     if (!openDrawing(error)) return nullptr;
-    return drawing_->rows(canvasChoice_, background, error);
+    std::unique_ptr<RowSource> rows = drawing_->rows(canvasChoice_, background, error);
+    if (rows == nullptr) return nullptr;
+    const Resolution resolution = drawingResolution(rows->info());
+    return withResolution(std::move(rows), resolution);
   }
-  const PictureProbe& probed = probe();
-  if (!isQuickTime(probed)) return nullptr;
   quickTime_ = std::make_unique<QuickTimeInput>();
-  if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, error)) return nullptr;
+  if (imageFile_) {
+    if (!quickTime_->openImageFile(path_, error)) return nullptr;
+  } else {
+    const PictureProbe& probed = probe();
+    if (!isQuickTime(probed)) return nullptr;
+    if (!quickTime_->open(path_, hasPreamble(), probed.quickTimeAt, scan.quickTimeOpcodes, error)) {
+      return nullptr;
+    }
+  }
   const QuickTimeCanvas canvas = quickTimeCanvas(quickTime_->frame(), quickTime_->images());
   if (!withinImageLimit(canvasChoice_, canvas.width, canvas.height, "the picture", error)) {
     return nullptr;
@@ -225,11 +369,13 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
       return nullptr;
     }
   }
+  if (imageFile_) return quickTime_->rows(background, error);
   return withResolution(quickTime_->rows(background, error), pixelsResolution());
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
+  if (painting_ != nullptr || imageFile_ || isQuickTime(probe()) || isDrawing() ||
+      !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

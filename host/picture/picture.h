@@ -3,7 +3,9 @@
 // streamed as it delivers their rows; QuickTime-compressed pictures are read
 // on from where the module's scan stops, each image by its codec; drawings
 // (lines, shapes, text, and pixel maps among them or of depths the module
-// does not read) are read opcode by opcode and painted.
+// does not read) are read opcode by opcode and painted. MacPaint paintings,
+// and pictures in Mac containers (MacBinary, AppleSingle, AppleDouble,
+// resource forks), are read as well.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,10 @@ enum class PictureKind {
   Pixels,     // pixel maps, decoded by the module
   QuickTime,  // images of CompressedQuickTime or UncompressedQuickTime opcodes
   Drawing,    // drawing operations beyond pixel maps, or pixel maps the module refuses
+  MacPaint,   // a MacPaint painting: 576 x 720 at 1 bit
 };
 
-// "pixels", "quicktime", "drawing": for reports.
+// "pixels", "quicktime", "drawing", "macpaint": for reports.
 const char* pictureKindName(PictureKind kind);
 
 // What a picture holds, known before its pixels are read.
@@ -36,6 +39,7 @@ struct PictureDescription {
   std::string compression;  // "PackBits", "QuickTime JPEG", ...
   PictureResolution resolution;
   bool hasPreamble = true;  // false for a picture from a clipboard, a resource or a database
+  bool imageFile = false;   // a QuickTime image file (.qtif), no PICT at all
   // Drawings: the operations drawn other than pixel maps, and the depth of
   // each pixel map in opcode order.
   int operations = 0;
@@ -50,6 +54,10 @@ std::string bitsPerPixelText(int depth);
 
 class QuickTimeInput;
 class DrawingPicture;
+class MemoryFile;
+struct MacPaintBitmap;
+class ByteSource;
+struct ContainedPicture;
 
 class Picture {
  public:
@@ -58,10 +66,17 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Opens the file: with its 512-byte preamble or without. Nothing of the
-  // picture is read yet; false with a one-line reason.
+  // Opens the file: a PICT file with its 512-byte preamble or without, a
+  // QuickTime image file (.qtif), read as a QuickTime picture of its one
+  // image, a MacPaint painting, or a Mac container that holds one picture.
+  // Nothing of a PICT picture is read yet; false with a one-line reason (a
+  // container holding many pictures is refused: open each with
+  // openContained).
   bool open(const std::string& path, std::string* error);
-  bool hasPreamble() const { return !input_.addedPreamble(); }
+  // Opens the picture at `index` of those a Mac container holds, in the
+  // order readMacContents lists them.
+  bool openContained(const std::string& path, size_t index, std::string* error);
+  bool hasPreamble() const { return !imageFile_ && !input_.addedPreamble(); }
 
   // What the picture holds; false with a one-line reason when it is no
   // picture that can be read.
@@ -85,6 +100,9 @@ class Picture {
   // own resolution, or that of its finer pixel maps, by default).
   void setDrawingCanvas(const CanvasChoice& choice) { canvasChoice_ = choice; }
   bool isDrawing() { return drawingScan().isDrawing; }
+  // Why QuickTime images were not drawn and their fallbacks were, once per
+  // codec, after the rows were read.
+  std::vector<std::string> fallbacksDrawn() const;
   // A drawing as SVG or PDF at its frame's size in points.
   bool writeVector(VectorFormat format, const std::string& path, Rgb background,
                    std::string* error);
@@ -94,16 +112,28 @@ class Picture {
     bool isDrawing = false;
     Drawing drawing;    // without pixels
     std::string error;  // a picture the module refuses and the scan finds damaged
+    // The file offsets of the QuickTime opcodes' data, once the scan read
+    // the picture to its end.
+    std::vector<int64_t> quickTimeOpcodes;
   };
   const PictureProbe& probe();
   const DrawingScan& drawingScan();
+  // A QuickTime picture with an image that does not decode and a fallback
+  // for it: painted as a drawing, the fallback drawn.
+  bool drawsFallback();
   bool openDrawing(std::string* error);
+  bool openPict(const std::string& path, std::string* error);
+  bool openPicture(const ByteSource& file, const ContainedPicture& picture, std::string* error);
   // What the rows of a picture of pixel maps (QuickTime ones too) state of
   // their resolution: the extended header's, when it is not 72 dpi.
   Resolution pixelsResolution() const;
+  // What a drawing's canvas states: its pixels over the frame's points,
+  // when that is not 72 dpi.
+  Resolution drawingResolution(const RasterInfo& canvas);
 
   std::string path_;
   PictInput input_;
+  bool imageFile_ = false;  // a QuickTime image file rather than a PICT
   bool probed_ = false;
   PictureProbe probe_;
   std::unique_ptr<QuickTimeInput> quickTime_;
@@ -111,4 +141,9 @@ class Picture {
   DrawingScan scan_;
   CanvasChoice canvasChoice_;
   std::unique_ptr<DrawingPicture> drawing_;
+  // A picture taken out of a container, kept in memory; a painting,
+  // unpacked.
+  std::unique_ptr<MemoryFile> contained_;
+  bool fromResource_ = false;
+  std::unique_ptr<MacPaintBitmap> painting_;
 };

@@ -11,10 +11,8 @@
 
 namespace {
 
-bool summarizeQuickTime(const std::string& path, const PictInput& input, int64_t moduleOffset,
-                        PictureSummary* summary, std::string* error) {
-  QuickTimeInput quickTime;
-  if (!quickTime.open(path, !input.addedPreamble(), moduleOffset, error)) return false;
+// The canvas, the first image's depth and codec, and how many images.
+void summarizeQuickTime(const QuickTimeInput& quickTime, PictureSummary* summary) {
   const QuickTimeImage& first = quickTime.images().front();
   FileInfo& info = summary->info;
   const QuickTimeCanvas canvas = quickTimeCanvas(quickTime.frame(), quickTime.images());
@@ -25,15 +23,22 @@ bool summarizeQuickTime(const std::string& path, const PictInput& input, int64_t
   const int64_t rowBytes = (int64_t(info.width) * info.bitsPerPixel + 31) / 32 * 4;
   info.imageSize = int32_t(std::min<int64_t>(INT32_MAX, rowBytes * std::max(0, info.height)));
   summary->compression = "QuickTime " + codecName(first.codec);
-  return true;
+  const size_t images = quickTime.images().size();
+  if (images > 1) summary->compression += " (" + std::to_string(images) + " images)";
 }
 
 }  // namespace
 
 bool summarizePicture(const std::string& path, const PictInput& input, const PictureProbe& probe,
-                      PictureSummary* summary, std::string* error) {
+                      const std::vector<int64_t>& quickTimeOpcodes, PictureSummary* summary,
+                      std::string* error) {
   if (probe.result == FLT_ERR_COMPRESSION && probe.quickTimeAt > 0) {
-    return summarizeQuickTime(path, input, probe.quickTimeAt, summary, error);
+    QuickTimeInput quickTime;
+    if (!quickTime.open(path, !input.addedPreamble(), probe.quickTimeAt, quickTimeOpcodes, error)) {
+      return false;
+    }
+    summarizeQuickTime(quickTime, summary);
+    return true;
   }
   if (probe.result != FLT_OK) {
     *error = describeInfoFailure(probe.result);
@@ -43,5 +48,13 @@ bool summarizePicture(const std::string& path, const PictInput& input, const Pic
   summary->compression.assign(
       probe.info.compressionName,
       strnlen(probe.info.compressionName, sizeof probe.info.compressionName));
+  return true;
+}
+
+bool summarizeQuickTimeImageFile(const std::string& path, PictureSummary* summary,
+                                 std::string* error) {
+  QuickTimeInput quickTime;
+  if (!quickTime.openImageFile(path, error)) return false;
+  summarizeQuickTime(quickTime, summary);
   return true;
 }

@@ -9,11 +9,21 @@ bool isPictFormat(const QByteArray& format) {
   return name == "pict" || name == "pct" || name == "pic";
 }
 
+// QuickTime image files and MacPaint paintings: read, never written.
+bool isImageFileFormat(const QByteArray& format) {
+  const QByteArray name = format.toLower();
+  return name == "qtif" || name == "pntg";
+}
+
 }  // namespace
 
 QImageIOPlugin::Capabilities PictPlugin::capabilities(QIODevice* device,
                                                       const QByteArray& format) const {
   const bool named = isPictFormat(format);
+  if (isImageFileFormat(format)) {
+    if (device == nullptr) return CanRead;
+    return device->isReadable() && PictHandler::canRead(device) ? CanRead : Capabilities();
+  }
   if (!named && !format.isEmpty()) return {};
   if (device == nullptr) return named ? Capabilities(CanRead | CanWrite) : Capabilities();
   Capabilities capabilities;

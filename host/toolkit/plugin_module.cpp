@@ -7,6 +7,7 @@
 
 #include "host/kernel/shared_kernel.h"
 #include "host/picture/filter_library.h"
+#include "host/picture/quicktime/video_codec_loader.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ Outcome load(const ModuleSearch& search) {
   for (const std::string& relative : search.relativeDirectories) {
     candidates.push_back((directory / relative / PICT_MODULE_NAME).lexically_normal());
   }
+  // The QuickTime codec adapter, when installed, lies in its directory
+  // under the same library directory; loaded only for such images.
+  std::vector<std::filesystem::path> adapters;
+  for (const std::string& relative : search.relativeDirectories) {
+    adapters.push_back(
+        (directory / relative / PICT_QUICKTIME_SUBDIR / PICT_QUICKTIME_NAME).lexically_normal());
+  }
+  setVideoCodecAdapterPlaces(std::move(adapters));
   outcome.loaded = filterLibrary().openFirst(candidates, &outcome.error);
   return outcome;
 }

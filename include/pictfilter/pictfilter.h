@@ -65,6 +65,10 @@
  * blue (without it blue, green, red), in the rows a load delivers and in the
  * rows a save fetches. A load that honours it reports colorOrder 0. */
 #define BITMAP_RGB_ORDER ((uint32_t)0x2000)
+/* BitmapDescriptor.flags, set by the host for a save: its 24-bit rows are
+ * three planes of the picture's width (all reds, then all greens, then all
+ * blues), as PICT stores them, and fetchRows fills them so. */
+#define BITMAP_PLANAR_ROWS ((uint32_t)0x4000)
 /* BitmapDescriptor.flags: the load stored a colour table. */
 #define BITMAP_HAS_COLOR_TABLE ((uint32_t)0x800)
 /* SaveRequest.flags: the save writes 24-bit direct colour. */

@@ -69,6 +69,7 @@ PICT_TEST_CRASH_ON=p3.pict "$pict" convert --to png -o out-crash -j 2 --report c
 check "a crashing worker: exit status 1" test $? -eq 1
 check "... the crash said" grep -q 'crash/p3.pict: the conversion crashed (signal 11)' crash.txt
 check "... the others converted" test "$(ls out-crash | tr '\n' ' ')" = "p1.png p2.png p4.png p5.png p6.png "
+check "... the crashed one's temporary file removed" test -z "$(ls -A out-crash | grep pict-partial)"
 check "... every input reported once" test "$(jq -r .input crash.jsonl | sort | tr '\n' ' ')" = \
   "crash/p1.pict crash/p2.pict crash/p3.pict crash/p4.pict crash/p5.pict crash/p6.pict "
 check "... the crash in the report" \

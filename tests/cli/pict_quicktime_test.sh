@@ -127,11 +127,11 @@ check "... at 24 bits" test "$("$pict" info again.pict | cut -d, -f2)" = " 24 bi
 
 # Refusals: an unsupported codec, and every cut of an opcode's data.
 head -c 200 /dev/urandom > noise
-"$make" rpza.pict 37 23 rpza:16:0:0:37:23:noise
-"$pict" convert rpza.pict rpza.png 2>err.txt
-check "rpza refused" test $? -eq 1
-check "... by name" grep -q "rpza.pict: QuickTime codec 'rpza' is not supported" err.txt
-check "... and nothing written" test ! -e rpza.png
+"$make" kpcd.pict 37 23 kpcd:24:0:0:37:23:noise
+"$pict" convert kpcd.pict kpcd.png 2>err.txt
+check "a codec nothing here decodes refused" test $? -eq 1
+check "... by name" grep -q "kpcd.pict: QuickTime codec 'kpcd' is not supported" err.txt
+check "... and nothing written" test ! -e kpcd.png
 size=$(stat -c %s png.pict)
 cuts=0
 # From the opcode's length to its last data byte (OpEndPic and a pad byte
@@ -146,5 +146,48 @@ for length in $(seq 568 7 $((size - 4))) $((size - 4)); do
   rm -f cut.png
 done
 check "every cut refused with its reason and no output" test "$cuts" -eq 0
+
+# QuickTime image files: the image description and data of a band in atoms,
+# read as the opcode is, to every output and in a batch; cut ones refused.
+"$make" image.qtif 37 23 --qtif png:24:0:0:37:23:photo.png
+check "a QuickTime image file" test "$("$pict" info image.qtif)" = \
+  "image.qtif: 37 x 23, 24 bits per pixel, image size 2576 bytes, QuickTime PNG (QuickTime image file)"
+check "... is of the kind quicktime" test "$("$pict" info --json image.qtif | jq -r '.[0].kind')" = quicktime
+check "... decodes as the opcode does" decodes_to image.qtif photo.png
+for to in jpg tif ppm pict; do
+  check "... to $to" "$pict" convert --force image.qtif "image-file.$to"
+done
+mkdir qtif-batch && cp image.qtif qtif-batch/
+"$pict" convert --to png -o qtif-converted --report qtif.jsonl qtif-batch 2>/dev/null
+check "... in a batch, named as its input without .qtif" test -s qtif-converted/image.png
+check "... reported as quicktime" test "$(jq -r .kind qtif.jsonl)" = quicktime
+qtif_size=$(stat -c %s image.qtif)
+qtif_cuts=0
+for length in 12 60 100 $((qtif_size - 1)); do
+  head -c "$length" image.qtif > cut.qtif
+  if "$pict" convert cut.qtif cut.png 2>err.txt || [ -e cut.png ] ||
+    ! grep -Eq '^pict: cut.qtif: damaged (QuickTime image file|PNG file) \(' err.txt; then
+    echo "  cut at $length: $(cat err.txt)"
+    qtif_cuts=$((qtif_cuts + 1))
+  fi
+  rm -f cut.png
+done
+check "cut QuickTime image files refused with their reason and no output" test "$qtif_cuts" -eq 0
+
+# Apple Video through the codec adapter: a 4 x 4 block filled with red;
+# a pict installed without the adapter names its package, and writes nothing.
+printf '\xe1\x00\x00\x07\xa0\x7c\x00' > red.rpza
+"$make" rpza.pict 4 4 rpza:16:0:0:4:4:red.rpza
+convert -size 4x4 xc:red red.ppm
+check "Apple Video decoded by the adapter" decodes_to rpza.pict red.ppm
+check "... and named by info" test "$("$pict" info rpza.pict | sed 's/.*, //')" = "QuickTime Apple Video"
+build=$(dirname "$(dirname "$pict")")
+mkdir -p bare/bin bare/lib/pict
+cp "$pict" bare/bin/ && cp -P "$build"/lib/libpictfilter.so* bare/lib/ && cp -r "$build/lib/pict/drawing" bare/lib/pict/
+bare/bin/pict convert rpza.pict bare.png 2>err.txt
+check "without the adapter, refused" test $? -eq 1
+check "... naming the package to install" grep -q \
+  "rpza.pict: QuickTime codec 'rpza' (Apple Video) is not decoded here: install the package pictfilter-quicktime-codecs" err.txt
+check "... and nothing written" test ! -e bare.png
 
 finish QuickTime

@@ -13,7 +13,7 @@ debs=$(realpath "$1")
 sample=$(realpath "$2")
 qt_check=
 if [ $# -ge 3 ]; then qt_check=$(realpath "$3"); fi
-packages=(pict libpictfilter1 libpictfilter-dev)
+packages=(pict libpictfilter1 libpictfilter-dev pictfilter-quicktime-codecs)
 if [ -n "$qt_check" ]; then
   packages+=(libpictkernel1 gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter)
 fi
@@ -39,6 +39,17 @@ grep -q '^ Depends: libpictfilter1 (= .*libc6.*libpng' "$work/pict.control" \
 # pict's dependencies.
 grep -E -q '^ Depends: .*libcairo2.*' "$work/pict.control" && grep -E -q '^ Depends: .*libpango' \
   "$work/pict.control" || fail "pict's dependencies lack the painter's libraries"
+# depends_on PACKAGE NAME...: the package depends on each of the names.
+depends_on() {
+  local line
+  line=$(grep '^ Depends: ' "$work/$1.control")
+  for name in "${@:2}"; do
+    [[ "$line" == *" $name"[\ ,]* || "$line" == *" $name" ]] || fail "$1 does not depend on $name"
+  done
+}
+# The fonts the painter draws text with, wherever the painter is.
+fonts=(fonts-urw-base35 fonts-dejavu-core)
+depends_on pict "${fonts[@]}"
 grep -q '^ Depends: libpictfilter1 (= ' "$work/libpictfilter-dev.control" \
   || fail "libpictfilter-dev's dependencies"
 grep -q '^ Depends: libc6' "$work/libpictfilter1.control" || fail "libpictfilter1's dependencies"
@@ -46,8 +57,24 @@ grep -q '^ Depends: libc6' "$work/libpictfilter1.control" || fail "libpictfilter
 for file in usr/bin/pict usr/lib/pict/drawing/libpictdrawing.so usr/lib/libpictfilter.so.1 \
   usr/lib/libpictfilter.so \
   usr/include/pictfilter/pictfilter.h usr/lib/pkgconfig/pictfilter.pc \
-  usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright; do
+  usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright \
+  usr/share/doc/libpictfilter-dev/README usr/share/doc/libpictfilter-dev/examples/print_picture.c \
+  usr/share/doc/libpictfilter-dev/examples/CMakeLists.txt; do
   [ -e "$work/root/$file" ] || fail "$file is not in the packages"
+done
+# pkg-config's directories under ${prefix}, the packages' /usr.
+grep -qx 'prefix=/usr' "$work/root/usr/lib/pkgconfig/pictfilter.pc" &&
+  grep -qx 'includedir=${prefix}/include' "$work/root/usr/lib/pkgconfig/pictfilter.pc" ||
+  fail "pictfilter.pc's prefix"
+# The painter is a module pict loads by its path, in a directory of its
+# own: no SONAME, which only libraries others link carry.
+! objdump -p "$work/root/usr/lib/pict/drawing/libpictdrawing.so" | grep -q SONAME ||
+  fail "the painter has a SONAME"
+# Every package's copyright file names its licence.
+for copyright in "$work"/root/usr/share/doc/*/copyright; do
+  grep -q '^SPDX-License-Identifier: MIT$' "$copyright" &&
+    grep -q 'pict: SPDX-License-Identifier: GPL-3.0-or-later' "$copyright" ||
+    fail "$copyright lacks the licences"
 done
 if [ -n "$qt_check" ]; then
   if grep -E '^ Depends: .*(gdk-pixbuf|libqt6|python3)' "$work/pict.control"; then
@@ -56,17 +83,10 @@ if [ -n "$qt_check" ]; then
   dpkg-deb -c "$debs"/libpictfilter1_*_amd64.deb | grep -q libpictkernel \
     && fail "libpictfilter1 holds the kernel library"
   grep -q '^ Depends: libc6' "$work/libpictkernel1.control" || fail "libpictkernel1's dependencies"
-  # depends_on PACKAGE NAME...: the package depends on each of the names.
-  depends_on() {
-    local line
-    line=$(grep '^ Depends: ' "$work/$1.control")
-    for name in "${@:2}"; do
-      [[ "$line" == *" $name"[\ ,]* || "$line" == *" $name" ]] || fail "$1 does not depend on $name"
-    done
-  }
-  depends_on gdk-pixbuf-loader-pict libpictfilter1 libpictkernel1 libgdk-pixbuf-2.0-0 shared-mime-info
-  depends_on qt6-image-formats-plugin-pict libpictfilter1 libpictkernel1 libqt6gui6
-  depends_on python3-pictfilter libpictfilter1 libpictkernel1 python3 python3-pil
+  depends_on gdk-pixbuf-loader-pict libpictfilter1 libpictkernel1 libgdk-pixbuf-2.0-0 shared-mime-info \
+    "${fonts[@]}"
+  depends_on qt6-image-formats-plugin-pict libpictfilter1 libpictkernel1 libqt6gui6 "${fonts[@]}"
+  depends_on python3-pictfilter libpictfilter1 libpictkernel1 python3 python3-pil "${fonts[@]}"
   loaders=usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders
   qt_plugins=usr/lib/x86_64-linux-gnu/qt6/plugins
   python_dir=usr/lib/python3/dist-packages
@@ -100,6 +120,25 @@ drawing=$(dirname "$sample")/sample-drawing.pict
 if [ -e "$drawing" ]; then
   "$work/root/usr/bin/pict" convert "$drawing" drawing.png || fail "the package's pict, a drawing"
 fi
+# ---- The QuickTime video codec adapter's package --------------------------
+# A Cinepak image (one 4 x 4 block of grey 0x60, built by hand) in a
+# QuickTime image file: drawn with the adapter, refused naming its package
+# without it. pict itself neither depends on libavcodec nor links it.
+printf '%b' '\x00\x00\x00\x5e\x69\x64\x73\x63\x00\x00\x00\x56\x63\x76\x69\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x04\x00\x48\x00\x00\x00\x48\x00\x00\x00\x00\x00\x25\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x18\xff\xff\x00\x00\x00\x2d\x69\x64\x61\x74\x00\x00\x00\x25\x00\x04\x00\x04\x00\x01\x10\x00\x00\x1b\x00\x00\x00\x00\x00\x04\x00\x04\x22\x00\x00\x0a\x60\x60\x60\x60\x00\x00\x32\x00\x00\x05\x00' > cinepak.qtif
+grep -q '^ Depends: .*libavcodec59' "$work/pictfilter-quicktime-codecs.control" \
+  || fail "pictfilter-quicktime-codecs's dependencies"
+grep -q '^ Depends: .*libavcodec' "$work/pict.control" && fail "pict depends on libavcodec"
+[ -e "$work/root/usr/lib/pict/quicktime/libpictavcodec.so" ] || fail "the adapter is not packaged"
+"$work/root/usr/bin/pict" convert --to pgm cinepak.qtif cinepak.pgm || fail "a Cinepak image"
+[ "$(tail -c 16 cinepak.pgm | od -An -tx1 | tr -d ' \n')" = "$(printf '60%.0s' {1..16})" ] \
+  || fail "the Cinepak image's pixels"
+mv "$work/root/usr/lib/pict/quicktime" "$work/adapter"
+"$work/root/usr/bin/pict" convert --to pgm cinepak.qtif without.pgm 2> without.txt \
+  && fail "a Cinepak image read without the adapter"
+grep -q 'install the package pictfilter-quicktime-codecs' without.txt \
+  || fail "the message without the adapter: $(cat without.txt)"
+mv "$work/adapter" "$work/root/usr/lib/pict/quicktime"
+# ---- end of the QuickTime video codec adapter's package -------------------
 if [ -n "$qt_check" ]; then
   bash "$here/check_fresh_debian.sh" "$debs" "$sample" "$qt_check" \
     || fail "the packages on a fresh Debian 12"

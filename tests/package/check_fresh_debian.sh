@@ -22,6 +22,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/check"
 cp "$debs"/*.deb "$qt_check" "$work/check/"
 cp "$sample" "$work/check/photo.pict"
+drawing=$(dirname "$sample")/sample-drawing.pict
+cp "$drawing" "$work/check/drawing.pict"
+# A hand-built Cinepak image in a QuickTime image file, for the codec adapter.
+printf '%b' '\x00\x00\x00\x5e\x69\x64\x73\x63\x00\x00\x00\x56\x63\x76\x69\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x04\x00\x04\x00\x48\x00\x00\x00\x48\x00\x00\x00\x00\x00\x25\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x18\xff\xff\x00\x00\x00\x2d\x69\x64\x61\x74\x00\x00\x00\x25\x00\x04\x00\x04\x00\x01\x10\x00\x00\x1b\x00\x00\x00\x00\x00\x04\x00\x04\x22\x00\x00\x0a\x60\x60\x60\x60\x00\x00\x32\x00\x00\x05\x00' > "$work/check/cinepak.qtif"
 tail -c +513 "$sample" > "$work/check/bare-photo"
 
 # Each step in the new system, with an empty environment. apt-get installs
@@ -37,6 +41,9 @@ if ! mmdebstrap --variant=apt --quiet \
   --customize-hook="$(in_system "/usr/bin/python3 -c '$python_open'")" \
   --customize-hook="$(in_system "./$(basename "$qt_check") info photo.pict | grep -q '^320 x 200,'")" \
   --customize-hook="$(in_system '/usr/bin/pict convert photo.pict photo.png && test -s photo.png')" \
+  --customize-hook="$(in_system 'dpkg -s fonts-urw-base35 fonts-dejavu-core >/dev/null')" \
+  --customize-hook="$(in_system '/usr/bin/pict convert drawing.pict drawing.png && test -s drawing.png')" \
+  --customize-hook="$(in_system '/usr/bin/pict convert cinepak.qtif cinepak.png && test -s cinepak.png')" \
   --customize-hook="$(in_system "grep -q libpixbufloader-pict $cache")" \
   --customize-hook="$(in_system 'test -d /usr/lib/python3/dist-packages/pictfilter/__pycache__')" \
   --customize-hook='chroot "$1" apt-get purge -y -q gdk-pixbuf-loader-pict qt6-image-formats-plugin-pict python3-pictfilter' \
@@ -47,5 +54,6 @@ if ! mmdebstrap --variant=apt --quiet \
   echo "FAILED: the packages on a fresh Debian 12"
   exit 1
 fi
-echo "fresh Debian 12: apt-get install ./*.deb, then the thumbnailer, Pillow, Qt and pict;" \
+echo "fresh Debian 12: apt-get install ./*.deb, then the thumbnailer, Pillow, Qt, pict and a" \
+  "drawing with its fonts;" \
   "apt-get purge of the plugins: all good"

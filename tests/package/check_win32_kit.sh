@@ -10,7 +10,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 
 (cd "$work" && cmake -E tar xf "$kit")
 root=$work/$(basename "$kit" .zip)
-for file in pictfilter.dll pictfilter.h pictfilter.lib HostKernel.def README.txt; do
+for file in pictfilter.dll pictfilter.h pictfilter.lib HostKernel.def README.txt LICENSE; do
   [ -f "$root/$file" ] || fail "$file is not in the kit"
 done
 cmp -s "$root/pictfilter.dll" "$tested" || fail "the kit's DLL is not the tested one"

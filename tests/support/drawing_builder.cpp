@@ -79,6 +79,42 @@ DrawingBuilder& DrawingBuilder::longComment(uint16_t kind, const Bytes& data) {
   return op(0x00A1).u16(kind).u16(uint16_t(data.size())).bytes(data);
 }
 
+DrawingBuilder& DrawingBuilder::quickTime(DrawPt at, const char (&codec)[5], int depth,
+                                          int16_t width, int16_t height, const Bytes& data,
+                                          const std::vector<Rgb>& colors) {
+  const size_t tableBytes = colors.empty() ? 0 : 8 + 8 * colors.size();
+  const uint32_t descriptionSize = uint32_t(86 + tableBytes);
+  const uint32_t length = uint32_t(68 + descriptionSize + data.size());
+  op(0x8200).u32(length);
+  // Version, then the matrix: scale 1, translation to `at`.
+  u16(0).u32(0x10000).u32(0).u32(0).u32(0).u32(0x10000).u32(0);
+  u32(uint32_t(at.h) << 16).u32(uint32_t(at.v) << 16).u32(0x40000000);
+  u32(0).zeros(8);                                                  // no matte
+  u16(0).u16(0).u16(0).u16(uint16_t(height)).u16(uint16_t(width));  // mode, srcRect
+  u32(0).u32(0);                                                    // accuracy, no mask
+  // The image description.
+  u32(descriptionSize).bytes(Bytes(codec, codec + 4)).u32(0).u16(0).u16(0);
+  u16(0).u16(0).u32(0).u32(0).u32(0);  // version, revision, vendor, qualities
+  u16(uint16_t(width)).u16(uint16_t(height)).u32(0x00480000).u32(0x00480000);
+  u32(uint32_t(data.size())).u16(1).zeros(32);  // data size, frame count, name
+  u16(uint16_t(depth)).u16(colors.empty() ? 0xFFFF : 0);
+  if (!colors.empty()) {
+    u32(0).u16(0).u16(uint16_t(colors.size() - 1));
+    for (size_t i = 0; i < colors.size(); ++i) {
+      u16(uint16_t(i));
+      for (uint8_t c : colors[i]) u16(uint16_t(c * 257));
+    }
+  }
+  return bytes(data);
+}
+
+DrawingBuilder& DrawingBuilder::bitMap(DrawRect into, int16_t width, int16_t height,
+                                       const Bytes& rows) {
+  const auto rowBytes = uint16_t(rows.size() / size_t(height));
+  op(0x0090).u16(rowBytes).rect({0, 0, height, width}).rect({0, 0, height, width});
+  return rect(into).u16(0).bytes(rows);
+}
+
 Bytes DrawingBuilder::build() {
   op(0x00FF);
   return pict_.build();

@@ -43,6 +43,9 @@ class DrawingBuilder {
   DrawingBuilder& bytes(const Bytes& b) {
     return raw([&](PictBuilder& p) { p.bytes(b); });
   }
+  DrawingBuilder& zeros(size_t count) {
+    return raw([&](PictBuilder& p) { p.zeros(count); });
+  }
   DrawingBuilder& rect(DrawRect r);
   DrawingBuilder& point(DrawPt p);
 
@@ -71,6 +74,29 @@ class DrawingBuilder {
   DrawingBuilder& textSize(int16_t size) { return op(0x000D).u16(uint16_t(size)); }
   DrawingBuilder& textFace(uint8_t face) { return op(0x0004).u8(face); }
   DrawingBuilder& longComment(uint16_t kind, const Bytes& data);
+
+  // A CompressedQuickTime opcode: an image of the four-character `codec` at
+  // `depth` whose description gives width x height (and, when `colors` is
+  // not empty, its own colour table), drawn unscaled with its top-left
+  // corner at `at`; `data` its compressed bytes.
+  DrawingBuilder& quickTime(DrawPt at, const char (&codec)[5], int depth, int16_t width,
+                            int16_t height, const Bytes& data, const std::vector<Rgb>& colors = {});
+  // The text fallback real writers put after a QuickTime image: a PnSize
+  // whose v is 0x00AE and whose h counts the bytes after it, which `body`
+  // writes (ending on a word).
+  template <typename F>
+  DrawingBuilder& textFallback(F&& body) {
+    op(0x0007).u16(0x00AE).u16(0);
+    const size_t start = pict_.size();
+    body(*this);
+    if (pict_.size() % 2 != 0) u8(0);
+    pict_.set16(start - 2, uint16_t(pict_.size() - start));
+    return *this;
+  }
+  // A one-bit BitsRect of width x height, its bits `rows` (rowBytes each,
+  // rowBytes even), drawn into `into`: the coarse fallback some writers put
+  // after each band.
+  DrawingBuilder& bitMap(DrawRect into, int16_t width, int16_t height, const Bytes& rows);
 
   Bytes build();
 

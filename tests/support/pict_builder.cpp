@@ -20,6 +20,12 @@ PictBuilder& PictBuilder::bytes(const Bytes& values) {
   return *this;
 }
 
+PictBuilder& PictBuilder::set16(size_t at, uint16_t value) {
+  bytes_.at(at) = uint8_t(value >> 8);
+  bytes_.at(at + 1) = uint8_t(value);
+  return *this;
+}
+
 PictBuilder& PictBuilder::zeros(size_t count) {
   bytes_.insert(bytes_.end(), count, 0);
   return *this;

@@ -17,6 +17,9 @@ class PictBuilder {
   PictBuilder& u32(uint32_t value);
   PictBuilder& bytes(const Bytes& values);
   PictBuilder& zeros(size_t count);
+  // Overwrites the word at `at`, for a length known once what it counts is
+  // written.
+  PictBuilder& set16(size_t at, uint16_t value);
 
   // Preamble, size word and frame, then the version-2 signature with its
   // HeaderOp data: the first opcode follows at 552.

@@ -4,7 +4,9 @@
                                 pixels; A's size, mode and dpi known before
                                 its pixels, and A opened again from memory
   pillow_check.py refuse FILE   opening or loading raises OSError; prints it
-  pillow_check.py save IN OUT   IN saved as OUT (format from OUT's name)
+  pillow_check.py save IN OUT [MODE] [DPI]
+                                IN saved as OUT (format from OUT's name),
+                                converted to MODE first, with dpi=(DPI, DPI)
   pillow_check.py info FILE     size, mode, dpi
   pillow_check.py others FILE...  each opens as its own format, not PICT
   pillow_check.py formats       the formats Pillow opens and saves
@@ -63,8 +65,12 @@ def limited(most, path):
     return refuse(path)
 
 
-def save(source, out):
-    Image.open(source).save(out)
+def save(source, out, mode=None, dpi=None):
+    im = Image.open(source)
+    if mode:
+        im = im.convert(mode)
+    options = {"dpi": (float(dpi), float(dpi))} if dpi else {}
+    im.save(out, **options)
     return 0
 
 
@@ -80,8 +86,8 @@ def others(paths):
     for path in paths:
         im = Image.open(path)
         im.load()
-        if im.format == "PICT":
-            print(f"{path} opened as PICT")
+        if im.format in ("PICT", "MACPAINT"):
+            print(f"{path} opened as {im.format}")
             failures += 1
     return 1 if failures else 0
 
@@ -103,8 +109,8 @@ def main(args):
         return refuse(args[1])
     if command == "limited" and len(args) == 3:
         return limited(args[1], args[2])
-    if command == "save" and len(args) == 3:
-        return save(args[1], args[2])
+    if command == "save" and 3 <= len(args) <= 5:
+        return save(*args[1:])
     if command == "info" and len(args) == 2:
         return info(args[1])
     if command == "others":

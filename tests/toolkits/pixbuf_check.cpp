@@ -3,7 +3,9 @@
 //                               A also through a GdkPixbufLoader fed 1000
 //                               bytes at a time, and without its name
 //   pixbuf_check refuse FILE    loading fails; prints the GError's message
-//   pixbuf_check save IN OUT    IN saved as OUT in the format "pict"
+//   pixbuf_check save IN OUT [KEY=VALUE...]
+//                               IN saved as OUT in the format "pict", with
+//                               those save options; prints a GError's message
 //   pixbuf_check info FILE      width, height, x-dpi and y-dpi
 //   pixbuf_check fileinfo FILE  the format and size gdk_pixbuf_get_file_info
 //                               gives (the loader is asked for the size only)
@@ -156,17 +158,31 @@ int atSize(const char* path, int width, int height) {
   return 0;
 }
 
-int save(const char* in, const char* out) {
+int save(const char* in, const char* out, std::vector<std::string> options) {
+  std::vector<std::string> keyText, valueText;
+  for (const std::string& option : options) {
+    keyText.push_back(option.substr(0, option.find('=')));
+    valueText.push_back(option.substr(option.find('=') + 1));
+  }
+  std::vector<char*> keys, values;
+  for (size_t i = 0; i < options.size(); ++i) {
+    keys.push_back(keyText[i].data());
+    values.push_back(valueText[i].data());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
   GError* error = nullptr;
   Pixbuf pixbuf{gdk_pixbuf_new_from_file(in, &error)};
-  if (pixbuf.p == nullptr || !gdk_pixbuf_save(pixbuf.p, out, "pict", &error, nullptr)) {
+  if (pixbuf.p == nullptr ||
+      !gdk_pixbuf_savev(pixbuf.p, out, "pict", keys.data(), values.data(), &error)) {
     std::printf("%s\n", error->message);
     return 1;
   }
   // And to a buffer, through the callback.
   gchar* buffer = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.p, &buffer, &size, "pict", &error, nullptr)) {
+  if (!gdk_pixbuf_save_to_bufferv(pixbuf.p, &buffer, &size, "pict", keys.data(), values.data(),
+                                  &error)) {
     std::printf("to a buffer: %s\n", error->message);
     return 1;
   }
@@ -238,7 +254,9 @@ int main(int argc, char** argv) {
   if (command == "refuse" && argc == 3) return refuse(argv[2]);
   if (command == "atsize" && argc == 5)
     return atSize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (command == "save" && argc == 4) return save(argv[2], argv[3]);
+  if (command == "save" && argc >= 4) {
+    return save(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+  }
   if (command == "info" && argc == 3) return info(argv[2]);
   if (command == "fileinfo" && argc == 3) return fileInfo(argv[2]);
   if (command == "formats") return formats();

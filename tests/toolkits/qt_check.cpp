@@ -5,9 +5,10 @@
 //                            format and no name (by content)
 //   qt_check refuse FILE     reading fails: a null image and an error string;
 //                            prints what the plugin logged
-//   qt_check save IN OUT FORM  IN written as OUT in the format "pict", as
-//                            it reads (as-read), as an indexed image
-//                            (indexed) or in colour (rgb)
+//   qt_check save IN OUT FORM [DPI]  IN written as OUT in the format
+//                            "pict", as it reads (as-read), as an indexed
+//                            image (indexed) or in colour (rgb); at DPI dots
+//                            per inch (the image's dots per metre) if given
 //   qt_check info FILE       size, format, dots per inch
 //   qt_check formats         the formats QImageReader and QImageWriter list
 #include <QBuffer>
@@ -99,12 +100,16 @@ int limited(int megabytes, const QString& path) {
   return refuse(path);
 }
 
-int save(const QString& in, const QString& out, const QString& form) {
+int save(const QString& in, const QString& out, const QString& form, int dpi) {
   QImage image(in);
   if (image.isNull()) return 1;
   if (form == "indexed")
     image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
   if (form == "rgb") image = image.convertToFormat(QImage::Format_RGB32);
+  if (dpi > 0) {
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+  }
   QImageWriter writer(out, "pict");
   if (!writer.write(image)) {
     std::printf("%s\n%s", qPrintable(writer.errorString()), qPrintable(logged));
@@ -146,7 +151,9 @@ int main(int argc, char** argv) {
   if (command == "same" && args.size() == 4) return same(args[2], args[3]);
   if (command == "refuse" && args.size() == 3) return refuse(args[2]);
   if (command == "limited" && args.size() == 4) return limited(args[2].toInt(), args[3]);
-  if (command == "save" && args.size() == 5) return save(args[2], args[3], args[4]);
+  if (command == "save" && (args.size() == 5 || args.size() == 6)) {
+    return save(args[2], args[3], args[4], args.value(5).toInt());
+  }
   if (command == "info" && args.size() == 3) return info(args[2]);
   if (command == "formats") return formats();
   std::fprintf(stderr, "usage: qt_check same|refuse|save|info|formats ...\n");

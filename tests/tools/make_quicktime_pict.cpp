@@ -9,6 +9,8 @@
 //   --comment         a LongComment before every band after the first
 //   --no-pad          no pad byte after odd-length data, as some writers left it
 //   --frame-rect      a FrameRect of the whole frame after the bands: a drawing
+//   --qtif            a QuickTime image file of the first band instead: its
+//                     description in an idsc atom, its data in an idat atom
 // BAND: CODEC:DEPTH:LEFT:TOP:WIDTH:HEIGHT:FILE[:mask][:matte][:atoms][:clut][:half]
 //   LEFT and TOP in the frame's coordinates; with half, the matrix draws the
 //   image at half its size (a 144-dpi image in a 72-dpi frame)
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
   const int width = std::stoi(argv[2]);
   const int height = std::stoi(argv[3]);
   bool preamble = true, uncompressed = false, comments = false, pad = true, frameRect = false;
+  bool imageFile = false;
   int originTop = 0, originLeft = 0;
   std::vector<Band> bands;
   for (int i = 4; i < argc; ++i) {
@@ -174,6 +177,8 @@ int main(int argc, char** argv) {
       pad = false;
     } else if (a == "--frame-rect") {
       frameRect = true;
+    } else if (a == "--qtif") {
+      imageFile = true;
     } else if (a == "--origin" && i + 1 < argc) {
       const auto parts = split(argv[++i], ',');
       originTop = std::stoi(parts.at(0));
@@ -202,6 +207,23 @@ int main(int argc, char** argv) {
       }
       bands.push_back(std::move(band));
     }
+  }
+
+  if (imageFile && !bands.empty()) {
+    const Band& band = bands.front();
+    Bytes description;
+    putDescription(description, band.codec, band.width, band.height, band.depth,
+                   uint32_t(band.data.size()), band.atoms, band.clut ? &band.colors : nullptr);
+    Bytes file;
+    put32(file, uint32_t(8 + description.size()));
+    file.insert(file.end(), {'i', 'd', 's', 'c'});
+    file.insert(file.end(), description.begin(), description.end());
+    put32(file, uint32_t(8 + band.data.size()));
+    file.insert(file.end(), {'i', 'd', 'a', 't'});
+    file.insert(file.end(), band.data.begin(), band.data.end());
+    std::ofstream out(output, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    return out ? 0 : 1;
   }
 
   Bytes picture;

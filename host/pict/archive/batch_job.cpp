@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <new>
 
+#include "host/containers/mac_contents.h"
+#include "host/containers/pict_signature.h"
 #include "host/pict/conversion/conversion_memory.h"
 #include "host/picture/messages.h"
 #include "host/picture/picture.h"
-#include "host/toolkit/pict_signature.h"
+#include "host/picture/quicktime/quicktime_image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +36,10 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
   Picture picture;
   std::string error;
   PictureDescription description;
-  if (!picture.open(path, &error) || !picture.describe(&description, &error)) return;
+  const bool opened = path == job.input && job.contained >= 0
+                          ? picture.openContained(path, size_t(job.contained), &error)
+                          : picture.open(path, &error);
+  if (!opened || !picture.describe(&description, &error)) return;
   entry->width = description.width;
   entry->height = description.height;
   entry->depth = description.bitsPerPixel;
@@ -44,15 +49,24 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
 }
 
 // A file found in a folder that none of pict's readers takes: no signature
-// of another format it reads, no PICT header, and no picture the picture
-// library finds in it (a README, a WebP image).
+// of another format it reads, no PICT header or QuickTime image file's
+// atom, no Mac container (a damaged one fails as it is converted), and no
+// picture the picture library finds in it (a README, a WebP image, a
+// resource fork of no pictures).
 bool isNoPicture(const std::string& path) {
+  FileBytes file;
+  MacContents contents;
+  std::string damage;
+  if (file.open(path, &damage) && !readMacContents(file, &contents, &damage)) return false;
+  if (!contents.pictures.empty()) return false;
+  if (contents.isContainer()) return true;
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return false;  // fails as it is converted
   uint8_t bytes[kPictSignatureBytes] = {};
   const size_t count = std::fread(bytes, 1, sizeof bytes, in);
   std::fclose(in);
-  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count)) {
+  if (formatFromSignature(bytes, count) != Format::Pict || hasPictSignature(bytes, count) ||
+      hasQuickTimeImageFileSignature(bytes, count)) {
     return false;
   }
   Picture picture;

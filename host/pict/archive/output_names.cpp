@@ -6,10 +6,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// QuickTime image files are read, never written: no format of their own.
+bool isQuickTimeImageFileName(const std::string& extension) {
+  return extension == ".qtif" || extension == ".qif" || extension == ".QTIF" || extension == ".QIF";
+}
+
 fs::path plainName(const fs::path& relative, Format to) {
   fs::path name = relative;
   const std::string extension = relative.extension().string();
-  if (extension.size() > 1 && formatFromText(extension.substr(1))) name.replace_extension();
+  // MacPaint's extension is a picture's too, though pict writes no paintings.
+  if (extension.size() > 1 &&
+      (formatFromText(extension.substr(1)) || isQuickTimeImageFileName(extension) ||
+       extension == ".pntg" || extension == ".PNTG")) {
+    name.replace_extension();
+  }
   name += formatExtension(to);
   return name;
 }

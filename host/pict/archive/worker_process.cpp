@@ -126,6 +126,23 @@ ReportEntry WorkerProcess::run(const ConvertJob& job, const BatchJobSettings& se
   return entry;
 }
 
+namespace {
+
+// A test's fault: the worker dies as a conversion that crashes while it
+// writes, its output's temporary file left behind. (A sanitizer's handler
+// of its own is set aside, so that the signal ends the worker as it would
+// without one.)
+[[noreturn]] void crashAsInConversion(const ConvertJob& job) {
+  const fs::path folder = fs::path(job.output).parent_path();
+  std::string temporary = partialFilePattern(folder.empty() ? "." : folder.string()) + "XXXXXX";
+  ::mkstemp(temporary.data());
+  std::signal(SIGSEGV, SIG_DFL);
+  std::raise(SIGSEGV);
+  std::abort();
+}
+
+}  // namespace
+
 int runBatchWorker(int socket, unsigned threads) {
   // The batch stopped or killed: its workers stop too, their temporaries
   // removed.
@@ -144,14 +161,7 @@ int runBatchWorker(int socket, unsigned threads) {
     BatchJobSettings settings;
     if (!readJobMessage(message, &job, &settings.skipExisting, &settings.describe)) return 1;
     job.png.pool = threads > 1 ? &pool : nullptr;
-    // A test's fault: the worker dies on the file of this name, as a
-    // crashing conversion would.
-    // (A sanitizer's handler of its own is set aside, so that the signal
-    // ends the worker as it would without one.)
-    if (crashOn != nullptr && fs::path(job.input).filename() == crashOn) {
-      std::signal(SIGSEGV, SIG_DFL);
-      std::raise(SIGSEGV);
-    }
+    if (crashOn != nullptr && fs::path(job.input).filename() == crashOn) crashAsInConversion(job);
     bool lost = false;
     const ReportEntry entry = runBatchJob(job, settings, [&](uint64_t bytes) {
       WorkerMessage go;

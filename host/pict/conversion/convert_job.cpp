@@ -11,6 +11,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/pnm_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/containers/mac_contents.h"
 #include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/conversion/quantize.h"
@@ -154,6 +155,15 @@ void noteComposited(const ConvertJob& job, const RowSource& source) {
   console().warning(job.input + ": alpha composited over #" + color);
 }
 
+// Said once per file and codec: a QuickTime image that could not be
+// decoded, its fallback drawn instead, as on a Mac without the codec.
+void noteFallbacks(const ConvertJob& job, const Picture& picture) {
+  for (const std::string& why : picture.fallbacksDrawn()) {
+    std::fprintf(stderr, "pict: %s: %s; its fallback is drawn instead\n", job.input.c_str(),
+                 why.c_str());
+  }
+}
+
 // Saves `source` as a PICT at the depth asked for (its own by default),
 // its colours reduced when that depth needs it, to the output already open.
 bool saveAsPict(const ConvertJob& job, RowSource& source, OutputFile& output, std::string* error) {
@@ -200,7 +210,10 @@ bool vectorFromPict(const ConvertJob& job, Picture& picture, OutputFile& output,
 
 bool fromPict(const ConvertJob& job, std::string* error) {
   Picture picture;
-  if (!picture.open(job.input, error)) return false;
+  const bool opened = job.contained >= 0
+                          ? picture.openContained(job.input, size_t(job.contained), error)
+                          : picture.open(job.input, error);
+  if (!opened) return false;
   CanvasChoice canvas;
   canvas.dpi = job.dpi;
   canvas.maxPixels = job.maxPixels;
@@ -214,6 +227,7 @@ bool fromPict(const ConvertJob& job, std::string* error) {
     std::unique_ptr<RowSource> rows = picture.openRows(job.background, error);
     if (rows != nullptr) {
       noteComposited(job, *rows);
+      noteFallbacks(job, picture);
       return output.open(error) && saveAsPict(job, *rows, output, error);
     }
     if (!error->empty()) return false;
@@ -224,7 +238,10 @@ bool fromPict(const ConvertJob& job, std::string* error) {
   if (!output.open(error)) return false;
   std::unique_ptr<RowSource> rows = picture.openRows(job.background, error);
   if (rows == nullptr && !error->empty()) return false;
-  if (rows != nullptr) noteComposited(job, *rows);
+  if (rows != nullptr) {
+    noteComposited(job, *rows);
+    noteFallbacks(job, picture);
+  }
   return writeThroughSink(
       job, output,
       [&](RowSink& sink) {
@@ -277,9 +294,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
       if (source == nullptr) return false;
     }
     source = remapColors(std::move(source), used);
-  } else if (!job.png.insideJob) {
+  } else if (!job.png.insideJob && !source->decodesAhead()) {
     // A single conversion decodes on a second core while the module packs
-    // and writes (a batch's files already fill the cores).
+    // and writes (a batch's files already fill the cores); a PNG inflated
+    // and unfiltered on threads of its own is taken as it is.
     source = readAhead(std::move(source));
   }
   return saveAsPict(job, *source, output, error);
@@ -290,6 +308,15 @@ bool toOther(const ConvertJob& job, std::string* error) {
 // A file of a format pict does not read, named when its signature is a
 // well-known one; empty otherwise (PICT has no signature at its start).
 std::string unreadFormat(const std::string& path) {
+  // A Mac container's first bytes are offsets and lengths, which may look
+  // like another format's signature (a resource fork's like an icon's).
+  FileBytes file;
+  MacContents contents;
+  std::string damage;
+  if (file.open(path, &damage) &&
+      (!readMacContents(file, &contents, &damage) || contents.isContainer())) {
+    return "";
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return "";
   unsigned char bytes[16] = {};
@@ -298,8 +325,12 @@ std::string unreadFormat(const std::string& path) {
   return unreadFormatName(bytes, count);
 }
 
+std::string inputName(const ConvertJob& job) {
+  return job.contained < 0 ? job.input : job.input + ": " + job.containedLabel;
+}
+
 bool convertFile(const ConvertJob& job, std::string* error) {
-  if (job.inputFormat == Format::Pict && job.input != "-") {
+  if (job.inputFormat == Format::Pict && job.input != "-" && job.contained < 0) {
     const std::string other = unreadFormat(job.input);
     if (!other.empty()) {
       *error = other + "; pict reads " + kFormatsRead;

@@ -40,6 +40,12 @@ class ReadAheadSource : public RowSource {
   const RasterInfo& info() const override { return info_; }
 
   bool readRow(uint8_t* row, std::string* error) override {
+    const uint8_t* lent = nextRow(error);
+    if (lent != nullptr) std::memcpy(row, lent, rowBytes_);
+    return lent != nullptr;
+  }
+
+  const uint8_t* nextRow(std::string* error) override {
     if (current_ == nullptr || taken_ == current_->count) {
       std::unique_lock lock(mutex_);
       if (current_ != nullptr) free_.push_back(std::move(current_));
@@ -47,14 +53,13 @@ class ReadAheadSource : public RowSource {
       changed_.wait(lock, [&] { return !filled_.empty() || finished_; });
       if (filled_.empty()) {
         *error = error_.empty() ? "no more rows" : error_;
-        return false;
+        return nullptr;
       }
       current_ = std::move(filled_.front());
       filled_.pop_front();
       taken_ = 0;
     }
-    std::memcpy(row, current_->rows.data() + rowBytes_ * size_t(taken_++), rowBytes_);
-    return true;
+    return current_->rows.data() + rowBytes_ * size_t(taken_++);
   }
 
  private:
@@ -72,11 +77,8 @@ class ReadAheadSource : public RowSource {
       block->count = 0;
       std::string error;
       const int rows = std::min(rowsPerBlock_, info_.height - done);
-      bool ok = true;
-      while (block->count < rows && ok) {
-        ok = inner_->readRow(block->rows.data() + rowBytes_ * size_t(block->count), &error);
-        if (ok) ++block->count;
-      }
+      const bool ok = inner_->readRows(block->rows.data(), rows, &error);
+      if (ok) block->count = rows;
       done += block->count;
       std::lock_guard lock(mutex_);
       if (block->count > 0) filled_.push_back(std::move(block));

@@ -179,6 +179,8 @@ struct QuickTimeOperation {
   uint16_t opcode = 0;
   size_t dataOffset = 0;  // the byte after the opcode word
   size_t dataSize = 0;    // the 32-bit length and what it counts
+  uint32_t codec = 0;     // the image description's, 0 when it cannot be read
+  int32_t depth = 0;
 };
 
 using DrawKind = std::variant<ShapeOperation, TextOperation, PixelMapOperation, QuickTimeOperation>;
@@ -192,6 +194,9 @@ struct DrawOperation {
   DrawKind what;
   std::shared_ptr<const DrawRegion> clip;  // null: nothing clipped
   SeenBy seenBy = SeenBy::Both;
+  // Part of the fallback that a writer put after a QuickTime image for Macs
+  // without its codec: the index of that image's operation, else -1.
+  int32_t fallbackFor = -1;
 };
 
 struct Drawing {
@@ -211,9 +216,12 @@ struct Drawing {
   int pixelMaps = 0;
   std::vector<int> pixelMapDepths;  // in opcode order
   int quickTimeImages = 0;
+  // Operations of QuickTime images' fallbacks, pixel maps among them (which
+  // `pixelMaps` does not count).
+  int fallbackOperations = 0;
   std::vector<uint16_t> commentKinds;  // each kind met, once, in order
-  // Operations other than pixel maps and QuickTime images, as the picture
-  // gives them (not those a printer drew in their place).
+  // Operations other than pixel maps, QuickTime images and their fallbacks,
+  // as the picture gives them (not those a printer drew in their place).
   int drawingOperations() const;
   // Those before the first pixel map or QuickTime image.
   int operationsBeforeImages() const;

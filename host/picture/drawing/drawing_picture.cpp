@@ -163,6 +163,28 @@ QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
   };
 }
 
+const Drawing& DrawingPicture::shown() {
+  if (shownMade_) return shown_;
+  shownMade_ = true;
+  shown_ = drawing_;
+  if (drawing_.fallbackOperations == 0) return shown_;
+  std::vector<bool> decodes(drawing_.operations.size(), false);
+  for (size_t i = 0; i < drawing_.operations.size(); ++i) {
+    const auto* image = std::get_if<QuickTimeOperation>(&drawing_.operations[i].what);
+    if (image == nullptr) continue;
+    std::string why;
+    decodes[i] = quickTimeImageDecodes(image->codec, image->depth, &why);
+    if (!decodes[i] &&
+        std::find(fallbacksDrawn_.begin(), fallbacksDrawn_.end(), why) == fallbacksDrawn_.end()) {
+      fallbacksDrawn_.push_back(why);
+    }
+  }
+  std::erase_if(shown_.operations, [&](const DrawOperation& operation) {
+    return operation.fallbackFor >= 0 && decodes[size_t(operation.fallbackFor)];
+  });
+  return shown_;
+}
+
 std::unique_ptr<RowSource> DrawingPicture::rows(const CanvasChoice& choice, Rgb background,
                                                 std::string* error) {
   DrawingCanvas canvas;
@@ -170,7 +192,7 @@ std::unique_ptr<RowSource> DrawingPicture::rows(const CanvasChoice& choice, Rgb 
   const DrawingRenderer* renderer = drawingRenderer(error);
   if (renderer == nullptr) return nullptr;
   std::unique_ptr<PaintedCanvas> painted = renderer->paintRaster(
-      drawing_, canvas, drawColor(background), quickTimeDecoder(background), error);
+      shown(), canvas, drawColor(background), quickTimeDecoder(background), error);
   if (painted == nullptr) return nullptr;
   return std::make_unique<DrawingRows>(std::move(painted));
 }
@@ -178,6 +200,6 @@ std::unique_ptr<RowSource> DrawingPicture::rows(const CanvasChoice& choice, Rgb 
 bool DrawingPicture::writeVector(VectorFormat format, const std::string& path, Rgb background,
                                  std::string* error) {
   const DrawingRenderer* renderer = drawingRenderer(error);
-  return renderer != nullptr && renderer->writeVector(drawing_, format, path, drawColor(background),
+  return renderer != nullptr && renderer->writeVector(shown(), format, path, drawColor(background),
                                                       quickTimeDecoder(background), error);
 }

@@ -31,8 +31,20 @@ class DrawingPicture {
   bool writeVector(VectorFormat format, const std::string& path, Rgb background,
                    std::string* error);
 
+  // Why QuickTime images were left undrawn and their fallbacks drawn in
+  // their place, once per codec ("QuickTime codec 'rpza' (Apple Video) is
+  // not decoded here: ..."); known once the drawing is painted.
+  const std::vector<std::string>& fallbacksDrawn() const { return fallbacksDrawn_; }
+
  private:
   QuickTimeDecoder quickTimeDecoder(Rgb background) const;
+  // The drawing as a Mac with QuickTime drew it: the fallback of an image
+  // that decodes is left out, that of one that does not is drawn.
+  const Drawing& shown();
+
+  std::vector<std::string> fallbacksDrawn_;
+  bool shownMade_ = false;
+  Drawing shown_;
 
   std::vector<uint8_t> bytes_;
   size_t start_ = 0;  // the picture's size word in bytes_

@@ -6,6 +6,8 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/png_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/picture/quicktime/video_codec_names.h"
+#include "host/picture/quicktime/video_image.h"
 
 namespace {
 
@@ -155,15 +157,26 @@ std::string codecName(uint32_t codec) {
     case kRaw:
       return "raw";
   }
+  if (const char* name = videoCodecName(codec)) return name;
   return "'" + codecText(codec) + "'";
+}
+
+bool quickTimeImageDecodes(uint32_t codec, int depth, std::string* why) {
+  if (codec == kJpeg || codec == kPng || codec == kTiff || codec == kWindowsBitmap) return true;
+  if (codec == kRaw && (depth == 16 || depth == 24 || depth == 32)) return true;
+  return videoCodecDecodes(codec, why);
 }
 
 std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
                                               std::vector<uint8_t> data, Rgb background,
                                               std::string* error) {
-  if (image.codec == kRaw) return openRaw(image, std::move(data), error);
+  // Raw pixels at 16, 24 and 32 bits are read here, at every other depth by
+  // the video codec adapter.
+  const int d = image.depth;
+  if (image.codec == kRaw && (d == 16 || d == 24 || d == 32)) {
+    return openRaw(image, std::move(data), error);
+  }
   if (image.codec == kWindowsBitmap) {
-    const int d = image.depth;
     if (d != 1 && d != 4 && d != 8 && d != 24 && d != 32) {
       *error =
           "QuickTime BMP pictures of " + std::to_string(d) + " bits per pixel are not supported";
@@ -171,8 +184,7 @@ std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
     }
     data = asBmpFile(image, data);
   } else if (image.codec != kJpeg && image.codec != kPng && image.codec != kTiff) {
-    *error = "QuickTime codec '" + codecText(image.codec) + "' is not supported";
-    return nullptr;
+    return openVideoCodecImage(image, std::move(data), error);
   }
   auto source = std::make_unique<MemorySource>(std::move(data));
   std::FILE* stream = source->stream();

@@ -11,7 +11,9 @@
 
 // Decodes `data`, the image's compressed bytes: 'jpeg', 'png ' and 'tiff'
 // through their libraries, 'WRLE' (Windows bitmap pixels) through the BMP
-// reader, 'raw ' directly. Any other codec is refused by name.
+// reader, 'raw ' at 16, 24 and 32 bits directly, the codecs libavcodec
+// decodes through the video codec adapter. Any other codec is refused by
+// name.
 std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
                                               std::vector<uint8_t> data, Rgb background,
                                               std::string* error);
@@ -19,3 +21,7 @@ std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
 // A name for the codec in messages and `pict info`: "JPEG", "PNG", "TIFF",
 // "BMP", "raw", or the four characters in quotes.
 std::string codecName(uint32_t codec);
+
+// Whether an image of the codec and depth can be decoded here (the adapter
+// loaded for its codecs); `why` says why not.
+bool quickTimeImageDecodes(uint32_t codec, int depth, std::string* why);

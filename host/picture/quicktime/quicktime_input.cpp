@@ -1,5 +1,7 @@
 #include "host/picture/quicktime/quicktime_input.h"
 
+#include "host/picture/quicktime/quicktime_image_file.h"
+
 namespace {
 
 constexpr int64_t kPreamble = 512;
@@ -15,7 +17,7 @@ QuickTimeInput::~QuickTimeInput() {
 }
 
 bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t moduleOffset,
-                          std::string* error) {
+                          const std::vector<int64_t>& opcodes, std::string* error) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) {
     *error = "cannot open the file";
@@ -33,6 +35,7 @@ bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t mod
   frame_.left = be16(header + 4);
   frame_.height = be16(header + 6) - frame_.top;
   frame_.width = be16(header + 8) - frame_.left;
+  if (!opcodes.empty()) return readQuickTimeImages(file_, opcodes, &images_, error);
   // The module sees 512 bytes in front of a picture that has no preamble.
   const int64_t offset = moduleOffset - (hasPreamble ? 0 : kPreamble);
   if (offset < start) {
@@ -40,6 +43,19 @@ bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t mod
     return false;
   }
   return scanQuickTimeImages(file_, offset, &images_, error);
+}
+
+bool QuickTimeInput::openImageFile(const std::string& path, std::string* error) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    *error = "cannot open the file";
+    return false;
+  }
+  QuickTimeImage image;
+  if (!readQuickTimeImageFile(file_, &image, error)) return false;
+  frame_ = {0, 0, image.width, image.height};
+  images_.push_back(std::move(image));
+  return true;
 }
 
 std::unique_ptr<RowSource> QuickTimeInput::rows(Rgb background, std::string* error) {

@@ -88,6 +88,38 @@ std::vector<Rgb> readColorTable(Reader& reader, int64_t size) {
   return colors;
 }
 
+// The image description at the reader's place, inside `container`: its
+// fixed fields and, for an indexed depth with clutID 0, its colour table.
+// `*dataSize` is its data size field (0 when the writer left it out).
+bool readDescription(Reader& reader, const char* container, QuickTimeImage* image,
+                     int64_t* descriptionSize, uint32_t* dataSize, std::string* reason) {
+  uint8_t description[kDescriptionBytes];
+  if (!reader.read(description, kDescriptionBytes)) {
+    *reason = "its image description is cut short";
+    return false;
+  }
+  *descriptionSize = be32(description);
+  if (*descriptionSize < kDescriptionBytes ||
+      *descriptionSize - kDescriptionBytes > reader.left()) {
+    *reason = std::string("its image description's size does not fit ") + container;
+    return false;
+  }
+  image->codec = be32(description + 4);
+  image->width = be16(description + 32);
+  image->height = be16(description + 34);
+  *dataSize = be32(description + 44);
+  image->depth = be16(description + 82);
+  const int16_t clutId = be16(description + 84);
+  if (image->width <= 0 || image->height <= 0) {
+    *reason = "its image description gives no size";
+    return false;
+  }
+  image->colors.clear();
+  const int64_t rest = *descriptionSize - kDescriptionBytes;
+  if (clutId == 0 && image->depth <= 8 && rest > 0) image->colors = readColorTable(reader, rest);
+  return true;
+}
+
 }  // namespace
 
 std::string codecText(uint32_t codec) {
@@ -131,26 +163,12 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   if (!reader.skip(maskSize)) return damaged(error, "its mask region runs past the opcode's data");
 
   const int64_t descriptionAt = reader.at();
-  uint8_t description[kDescriptionBytes];
-  if (!reader.read(description, kDescriptionBytes)) {
-    return damaged(error, "its image description is cut short");
+  int64_t descriptionSize = 0;
+  uint32_t dataSize = 0;
+  std::string reason;
+  if (!readDescription(reader, "the opcode's data", image, &descriptionSize, &dataSize, &reason)) {
+    return damaged(error, reason);
   }
-  const int64_t descriptionSize = be32(description);
-  if (descriptionSize < kDescriptionBytes || descriptionSize - kDescriptionBytes > reader.left()) {
-    return damaged(error, "its image description's size does not fit the opcode's data");
-  }
-  image->codec = be32(description + 4);
-  image->width = be16(description + 32);
-  image->height = be16(description + 34);
-  const uint32_t dataSize = be32(description + 44);
-  image->depth = be16(description + 82);
-  const int16_t clutId = be16(description + 84);
-  if (image->width <= 0 || image->height <= 0) {
-    return damaged(error, "its image description gives no size");
-  }
-  image->colors.clear();
-  const int64_t rest = descriptionSize - kDescriptionBytes;
-  if (clutId == 0 && image->depth <= 8 && rest > 0) image->colors = readColorTable(reader, rest);
 
   image->dataOffset = descriptionAt + descriptionSize;
   const int64_t available = end - image->dataOffset;
@@ -162,4 +180,11 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   image->dataSize = uint32_t(size);
   *next = nextOpcodeAt(file, end, fileSize);
   return true;
+}
+
+bool readImageDescription(std::FILE* file, int64_t at, int64_t end, QuickTimeImage* image,
+                          uint32_t* dataSize, std::string* reason) {
+  Reader reader(file, at, end);
+  int64_t descriptionSize = 0;
+  return readDescription(reader, "its atom", image, &descriptionSize, dataSize, reason);
 }

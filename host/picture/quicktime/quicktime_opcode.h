@@ -34,5 +34,11 @@ struct QuickTimeImage {
 bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, QuickTimeImage* image,
                          int64_t* next, std::string* error);
 
+// An image description on its own, from `at` to `end` (a QuickTime image
+// file's 'idsc' atom): its fields and colour table into `image`, its data
+// size field into `dataSize`; false with the reason.
+bool readImageDescription(std::FILE* file, int64_t at, int64_t end, QuickTimeImage* image,
+                          uint32_t* dataSize, std::string* reason);
+
 // The codec's four characters as text, unprintable ones as '?'.
 std::string codecText(uint32_t codec);

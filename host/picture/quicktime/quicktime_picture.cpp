@@ -200,6 +200,22 @@ bool scanQuickTimeImages(std::FILE* file, int64_t offset, std::vector<QuickTimeI
   return true;
 }
 
+bool readQuickTimeImages(std::FILE* file, const std::vector<int64_t>& opcodes,
+                         std::vector<QuickTimeImage>* images, std::string* error) {
+  const int64_t fileSize = sizeOf(file);
+  if (fileSize < 0) {
+    *error = "cannot read the file";
+    return false;
+  }
+  for (int64_t data : opcodes) {
+    QuickTimeImage image;
+    int64_t next = 0;
+    if (!readQuickTimeOpcode(file, data, fileSize, &image, &next, error)) return false;
+    images->push_back(std::move(image));
+  }
+  return true;
+}
+
 std::unique_ptr<RowSource> openQuickTimePicture(std::FILE* file, const QuickTimeFrame& frame,
                                                 std::vector<QuickTimeImage> images, Rgb background,
                                                 std::string* error) {

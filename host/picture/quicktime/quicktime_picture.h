@@ -46,6 +46,10 @@ bool scanQuickTimeImages(std::FILE* file, int64_t offset, std::vector<QuickTimeI
 // images are decoded as the rows reach them, so memory holds the images
 // being drawn (their compressed data and their decoders), not the canvas.
 // `file` must stay open while rows are read.
+// The images of the QuickTime opcodes whose data start at `opcodes`.
+bool readQuickTimeImages(std::FILE* file, const std::vector<int64_t>& opcodes,
+                         std::vector<QuickTimeImage>* images, std::string* error);
+
 std::unique_ptr<RowSource> openQuickTimePicture(std::FILE* file, const QuickTimeFrame& frame,
                                                 std::vector<QuickTimeImage> images, Rgb background,
                                                 std::string* error);

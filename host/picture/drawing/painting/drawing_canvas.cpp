@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/picture/drawing/text/svg_text.h"
+
 namespace {
 
 void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
@@ -28,7 +30,19 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
 
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
-                             std::string* error) {
+                             std::string* error, int64_t bandPixels) {
+  // Below one pixel a unit: painted exactly in bands and reduced.
+  ReductionPlan plan;
+  if (planReduction(drawing, canvas, &plan, bandPixels)) {
+    return paintReduced(
+        plan, canvas,
+        [&](cairo_t* cr, int top) {
+          cairo_translate(cr, 0, -top);
+          paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, background,
+                  quickTime);
+        },
+        error);
+  }
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.width, canvas.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -55,18 +69,22 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   cairo_surface_t* surface = format == VectorFormat::Svg
                                  ? cairo_svg_surface_create(path.c_str(), width, height)
                                  : cairo_pdf_surface_create(path.c_str(), width, height);
+  // SVG text as <text> elements, written in once Cairo has finished.
+  const SvgTextRecorder* texts =
+      format == VectorFormat::Svg ? SvgTextRecorder::attach(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
   paintOn(cr, drawing, width, height, false, background, quickTime);
   cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const bool written =
+      status == CAIRO_STATUS_SUCCESS && (texts == nullptr || texts->writeTexts(path, error));
+  cairo_surface_destroy(surface);  // and the recorder with it
   if (status != CAIRO_STATUS_SUCCESS) {
     *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";
-    return false;
   }
-  return true;
+  return written;
 }
 
 void surfaceRow(cairo_surface_t* surface, int y, uint8_t* rgb) {

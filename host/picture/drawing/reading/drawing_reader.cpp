@@ -82,6 +82,8 @@ bool OpcodeReader::readOpcode(uint16_t* opcode) {
 bool OpcodeReader::readOpcodes() {
   uint16_t opcode;
   while (readOpcode(&opcode)) {
+    opcodeAt_ = cursor_.offset() - (drawing_->version == 1 ? 1 : 2);
+    passFallback();
     if (opcode == kEndPicture) {
       drawing_->reachedEnd = true;
       return true;
@@ -164,6 +166,7 @@ bool OpcodeReader::readQuickTime(uint16_t opcode) {
   uint32_t length;
   if (!cursor_.u32(&length) || !cursor_.skip(length)) return cutShort(opcode);
   quickTime.dataSize = size_t{length} + 4;
+  noteQuickTimeImage(cursor_.data() + quickTime.dataOffset, quickTime.dataSize, &quickTime);
   // Some writers of banded pictures left out the pad byte after odd data:
   // the next opcode is then taken right after it.
   if ((cursor_.offset() & 1) != 0 && !followsAt(cursor_.offset() + 1) &&
@@ -260,7 +263,8 @@ int Drawing::drawingOperations() const {
   const auto printers =
       std::count_if(operations.begin(), operations.end(),
                     [](const DrawOperation& o) { return o.seenBy == SeenBy::Printer; });
-  return int(operations.size() - size_t(printers)) - pixelMaps - quickTimeImages;
+  return int(operations.size() - size_t(printers)) - pixelMaps - quickTimeImages -
+         fallbackOperations;
 }
 
 int Drawing::operationsBeforeImages() const {

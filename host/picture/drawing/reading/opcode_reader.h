@@ -74,6 +74,20 @@ class OpcodeReader {
   bool readState(uint16_t opcode);
   bool readFontName(uint16_t opcode);
 
+  // QuickTime images' fallbacks (quicktime_fallback.cpp): after an image,
+  // a PnSize whose v is 0x00AE marks the h bytes after it as the fallback
+  // (text for Macs without the codec), and a pixel map drawn into the
+  // rectangle the image fills, before anything else is drawn, is a
+  // fallback too (a coarse preview).
+  void noteQuickTimeImage(const uint8_t* data, size_t size, QuickTimeOperation* image);
+  bool startsTextFallback(const uint8_t* penSize);
+  // At each opcode: the state the fallback's bytes changed is put back
+  // once they are passed, as QuickTime passed over them.
+  void passFallback();
+  bool isFallbackMap(const Rect& destination) const;
+  // Marks the operation just emitted as a fallback when it is one.
+  void markFallback(DrawOperation& operation);
+
   // Printer drivers' picture comments (comment_opcodes.cpp).
   bool readCommentData(uint16_t kind, const uint8_t* data, size_t size);
   void beginText(const uint8_t* data, size_t size);
@@ -93,6 +107,7 @@ class OpcodeReader {
   bool cutShort(uint16_t opcode) { return fail("opcode " + hex(opcode) + " runs past the data"); }
   void emit(DrawKind what, SeenBy seenBy = SeenBy::Both) {
     drawing_->operations.push_back({std::move(what), state_.clip, seenBy});
+    markFallback(drawing_->operations.back());
     state_.hiliteNext = false;
   }
   ByteCursor cursor_;
@@ -102,4 +117,16 @@ class OpcodeReader {
   std::string reason_;
   bool painterMissing_ = false;  // reason_ is that text could not be measured
   bool unpadded_ = false;        // the next opcode follows odd data without a pad byte
+  size_t opcodeAt_ = 0;          // where the opcode being read starts
+  // The last QuickTime image's operation while nothing but its fallback
+  // has been drawn after it, else -1, and the rectangle it fills.
+  int32_t lastImage_ = -1;
+  Rect lastImageBounds_;
+  bool lastImageBoundsKnown_ = false;
+  // A text fallback being read: where its bytes end, whose it is, and the
+  // state before it.
+  size_t fallbackEnd_ = 0;
+  int32_t fallbackImage_ = -1;
+  GraphicsState stateBeforeFallback_;
+  bool fallbackMapNext_ = false;  // the pixel map being emitted is a fallback
 };

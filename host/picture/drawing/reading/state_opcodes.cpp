@@ -118,9 +118,12 @@ bool OpcodeReader::readPixelMap(uint16_t opcode) {
   map.background = state_.backgroundColor;
   const uint16_t mode = state_.hiliteNext && (map.mode & 0x3F) == 2 ? kHiliteMode : map.mode & 0x3F;
   if (isArithmeticMode(mode) || (mode > 0 && mode < 8)) map.transfer = transferOf(mode);
-  noteScale(map.source, map.destination);
-  drawing_->pixelMaps += 1;
-  drawing_->pixelMapDepths.push_back(map.depth);
+  fallbackMapNext_ = isFallbackMap(map.destination);
+  if (!fallbackMapNext_) {
+    noteScale(map.source, map.destination);
+    drawing_->pixelMaps += 1;
+    drawing_->pixelMapDepths.push_back(map.depth);
+  }
   emitPixelMap(std::move(map));
   return true;
 }
@@ -232,6 +235,7 @@ bool OpcodeReader::readState(uint16_t opcode) {
       state_.spaceExtra = int32_t(readU32(data));
       break;
     case 0x0007:
+      if (startsTextFallback(data)) break;
       state_.penSize = {readS16(data + 2), readS16(data)};
       break;
     case 0x0008:

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/picture/drawing/text/svg_text.h"
 #include "host/picture/drawing/text/text_run.h"
 
 namespace {
 
-constexpr uint8_t kUnderline = 4, kOutline = 8, kShadow = 16;
+constexpr uint8_t kBold = 1, kItalic = 2, kUnderline = 4, kOutline = 8, kShadow = 16,
+                  kCondense = 32, kExtend = 64;
 
 // Glyphs above this many pixels are filled as paths on raster surfaces:
 // Cairo would otherwise render each into a cached mask of its size.
@@ -48,6 +50,29 @@ void drawOutlined(cairo_t* cr, const TextRun& run, double x, double y, bool shad
   cairo_restore(cr);
 }
 
+// A run on an SVG surface: kept as <text>, its marker over its cells
+// painted before its glyphs.
+void recordSvgText(cairo_t* cr, SvgTextRecorder& recorder, const TextStyle& style,
+                   const TextRun& run, double x, double y) {
+  SvgText text;
+  text.characters = run.characters();
+  text.families = run.families();
+  text.size = run.size();
+  text.bold = style.face & kBold;
+  text.italic = style.face & kItalic;
+  text.red = colourComponent(style.red);
+  text.green = colourComponent(style.green);
+  text.blue = colourComponent(style.blue);
+  text.x = x;
+  text.y = y;
+  if (style.charExtra != 0 || style.spaceExtra != 0 || (style.face & (kCondense | kExtend))) {
+    text.characterX = run.characterPositions();
+  }
+  const TextRun::Extent extent = run.extent();
+  recorder.record(cr, std::move(text), x, y - extent.ascent, x + std::max(run.advance(), 0.01),
+                  y + extent.descent);
+}
+
 }  // namespace
 
 double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
@@ -61,6 +86,9 @@ double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
                        colourComponent(style.blue));
   if (style.face & (kOutline | kShadow)) {
     drawOutlined(cr, run, x, y, style.face & kShadow);
+  } else if (SvgTextRecorder* recorder = SvgTextRecorder::of(cr)) {
+    recordSvgText(cr, *recorder, style, run, x, y);
+    run.show(cr, x, y);
   } else if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE &&
              deviceSize(cr, run.size()) > kLargestCachedGlyph) {
     run.appendPath(cr, x, y);

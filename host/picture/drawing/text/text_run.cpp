@@ -127,6 +127,7 @@ std::vector<int> characterOffsets(std::string_view text) {
 TextRun::TextRun(const TextStyle& style, std::string_view macRoman) {
   const FontChoice font = chooseFont(style.fontNumber, style.fontName);
   text_ = decodeText(font.encoding, macRoman);
+  families_ = font.families;
   size_ = style.size > 0 ? std::min(style.size, kLargestSize) : 12;  // 0 and NaN: the system size
   if (text_.empty()) return;
 
@@ -292,4 +293,33 @@ void TextRun::appendPath(cairo_t* cr, double x, double y) const {
   forEachItem(cr, x, y, [&](PangoGlyphItem* item) {
     pango_cairo_glyph_string_path(cr, item->item->analysis.font, item->glyphs);
   });
+}
+
+std::vector<double> TextRun::characterPositions() const {
+  // The layout's characters stand for text_'s one by one (as showWithText
+  // has them); every character of a cluster takes the cluster's place.
+  const std::vector<int> offsets = characterOffsets(pango_layout_get_text(layout_));
+  const size_t count = offsets.size() - 1;
+  std::vector<double> positions(count, 0);
+  double pen = 0;
+  for (PangoGlyphItem* item : items_) {
+    const PangoGlyphString* glyphs = item->glyphs;
+    const int itemStart = item->item->offset;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+      if (i == 0 || glyphs->log_clusters[i] != glyphs->log_clusters[i - 1]) {
+        const int start = itemStart + glyphs->log_clusters[i];
+        size_t c =
+            size_t(std::lower_bound(offsets.begin(), offsets.end(), start) - offsets.begin());
+        int end = itemStart + item->item->length;
+        for (int j = i + 1; j < glyphs->num_glyphs && end == itemStart + item->item->length; ++j) {
+          if (glyphs->log_clusters[j] != glyphs->log_clusters[i])
+            end = itemStart + glyphs->log_clusters[j];
+        }
+        for (; c < count && offsets[c] < end; ++c) positions[c] = pen * scale_ / PANGO_SCALE;
+      }
+      pen += glyphs->glyphs[i].geometry.width;
+    }
+  }
+  positions.resize(characterOffsets(text_).size() - 1, positions.empty() ? 0 : positions.back());
+  return positions;
 }

@@ -42,6 +42,14 @@ class TextRun {
   // Adds the glyphs' outlines to the path of `cr`.
   void appendPath(cairo_t* cr, double x, double y) const;
 
+  // The characters drawn (UTF-8) and the Pango family list they were
+  // shaped in.
+  const std::string& characters() const { return text_; }
+  const std::string& families() const { return families_; }
+  // Each character's pen position from the run's start, in points: where
+  // its cluster's first glyph is put.
+  std::vector<double> characterPositions() const;
+
  private:
   // Shapes at a size Pango's integer units hold for any run; the rest of the
   // size is a scale of the drawing, exact because metrics are not hinted.
@@ -60,6 +68,7 @@ class TextRun {
   // The characters drawn; when it differs from the layout's text (the symbol
   // fonts, shaped by their byte codes), PDF text carries these.
   std::string text_;
+  std::string families_;
   PangoLayout* layout_ = nullptr;
   std::vector<PangoGlyphItem*> items_;  // the layout's runs, respaced
   double advance_ = 0;
