@@ -51,28 +51,21 @@ bool onRaster(cairo_t* cr) {
 }
 
 // On a vector surface, the Cairo operator that draws a transfer mode as
-// Color QuickDraw did and the surface keeps as vectors, and the source's
-// opacity: blend with a grey weight is the source over at that opacity; in
-// PDF, which has the blend modes, addMax is the larger component (lighten)
-// and adMin the smaller (darken). Cairo's SVG has no blend modes (it would
-// make the whole page an image) and the other modes none in either: those
-// are drawn as raster patches.
-bool vectorOperatorFor(cairo_t* cr, const PixelTransfer& transfer, cairo_operator_t* op,
-                       double* alpha) {
-  *alpha = 1;
-  const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
-  const DrawColor& c = transfer.opColor;
+// Color QuickDraw did and the surface keeps as vectors: in PDF, which has
+// the blend modes, addMax is the larger component (lighten) and adMin the
+// smaller (darken). Cairo's SVG has no blend modes (it would make the whole
+// page an image); the other modes have no operator (blend's opacity would
+// be one, but Cairo's PDF and SVG surfaces leak the group it paints):
+// those are drawn as raster patches.
+bool vectorOperatorFor(cairo_t* cr, const PixelTransfer& transfer, cairo_operator_t* op) {
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PDF) return false;
   switch (transfer.mode) {
     case 37:
       *op = CAIRO_OPERATOR_LIGHTEN;
-      return pdf;
+      return true;
     case 39:
       *op = CAIRO_OPERATOR_DARKEN;
-      return pdf;
-    case 32:
-      *op = CAIRO_OPERATOR_OVER;
-      *alpha = c.red / 255.0;
-      return c.red == c.green && c.green == c.blue;
+      return true;
     default:
       return false;
   }
@@ -340,13 +333,12 @@ class Painter {
   template <typename Source>
   void drawTransferred(const PixelTransfer& transfer, Source source) {
     cairo_operator_t op;
-    double alpha;
-    if (!onRaster(cr_) && vectorOperatorFor(cr_, transfer, &op, &alpha)) {
+    if (!onRaster(cr_) && vectorOperatorFor(cr_, transfer, &op)) {
       cairo_push_group(cr_);
       source(cr_);
       cairo_pop_group_to_source(cr_);
       cairo_set_operator(cr_, op);
-      cairo_paint_with_alpha(cr_, alpha);
+      cairo_paint(cr_);
       return;
     }
     // The source drawn on its layer is charged where it is put down.
