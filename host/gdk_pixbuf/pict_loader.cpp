@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/memory_file.h"
 #include "host/picture/messages.h"
-#include "host/toolkit/memory_file.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 
@@ -329,8 +329,10 @@ gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pi
 }
 
 // Signatures: the version opcode and version number at 10 (no preamble) or
-// 522 (after the 512-byte preamble). A mask of 'x' takes any byte, 'z' a
-// zero byte, ' ' the byte in the prefix.
+// 522 (after the 512-byte preamble); MacBinary of a PICT or MacPaint file
+// (its file type at 65), AppleSingle and AppleDouble (their magic numbers),
+// and the version of a painting's header, which says little. A mask of 'x'
+// takes any byte, 'z' a zero byte, ' ' the byte in the prefix.
 std::string anyBytes(int count) {
   return std::string(size_t(count), 'x');
 }
@@ -344,12 +346,24 @@ GdkPixbufModulePattern* signatures() {
   static const std::string v1BareMask = anyBytes(10) + "  ";
   static const std::string v1 = anyBytes(522) + "\x11\x01";
   static const std::string v1Mask = anyBytes(522) + "  ";
+  static const std::string macBinaryPict = "z" + anyBytes(64) + "PICT";
+  static const std::string macBinaryPaint = "z" + anyBytes(64) + "PNTG";
+  static const std::string macBinaryMask = "z" + anyBytes(64) + "    ";
+  // Prefixes are C strings: a zero byte is a 'z' in the mask.
+  static const std::string appleSingle = "z\x05\x16z";
+  static const std::string appleDouble = "z\x05\x16\x07";
   // QuickTime image files: an atom's size, then 'idsc' or 'idat'.
   static const std::string descriptionFirst = anyBytes(4) + "idsc";
   static const std::string dataFirst = anyBytes(4) + "idat";
   static const std::string atomMask = anyBytes(4) + "    ";
   static GdkPixbufModulePattern patterns[] = {
       {const_cast<gchar*>(v2.c_str()), const_cast<gchar*>(v2Mask.c_str()), 100},
+      {const_cast<gchar*>(macBinaryPict.c_str()), const_cast<gchar*>(macBinaryMask.c_str()), 90},
+      {const_cast<gchar*>(macBinaryPaint.c_str()), const_cast<gchar*>(macBinaryMask.c_str()), 90},
+      {const_cast<gchar*>(appleSingle.c_str()), const_cast<gchar*>("z  z"), 50},
+      {const_cast<gchar*>(appleDouble.c_str()), const_cast<gchar*>("z   "), 50},
+      {const_cast<gchar*>("zzz\x02"), const_cast<gchar*>("zzz "), 20},
+      {const_cast<gchar*>("zzz\x03"), const_cast<gchar*>("zzz "), 20},
       {const_cast<gchar*>(v2Bare.c_str()), const_cast<gchar*>(v2BareMask.c_str()), 80},
       {const_cast<gchar*>(v1.c_str()), const_cast<gchar*>(v1Mask.c_str()), 60},
       {const_cast<gchar*>(v1Bare.c_str()), const_cast<gchar*>(v1BareMask.c_str()), 40},
@@ -372,11 +386,12 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
 }
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
-  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime", nullptr};
-  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", nullptr};
+  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime",
+                                     "image/x-macpaint", nullptr};
+  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", "pntg", nullptr};
   info->name = const_cast<gchar*>("pict");
   info->signature = signatures();
-  info->description = const_cast<gchar*>("PICT (QuickDraw picture)");
+  info->description = const_cast<gchar*>("PICT (QuickDraw picture) and MacPaint");
   info->mime_types = const_cast<gchar**>(mimeTypes);
   info->extensions = const_cast<gchar**>(extensions);
   info->flags = GDK_PIXBUF_FORMAT_WRITABLE | GDK_PIXBUF_FORMAT_THREADSAFE;

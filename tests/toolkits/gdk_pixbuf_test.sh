@@ -9,6 +9,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_containers=$(realpath "${MAKE_MAC_CONTAINERS:?}")
 source_dir=$(realpath "$3")
 loader=$(realpath "$4")
 pixbuf_check=$(realpath "$5")
@@ -25,6 +26,18 @@ cp "$source_dir/host/gdk_pixbuf/pict-mime.xml" share/mime/packages/pictfilter.xm
 update-mime-database share/mime
 export XDG_DATA_DIRS=$work/share:/usr/share XDG_DATA_HOME=$work/no-home
 
+for file in "${mac_readable[@]}"; do
+  case $file in
+    *.as | *.ad) ;;  # no MIME type says AppleSingle or AppleDouble holds a picture
+    *) check "gdk-pixbuf reads $file as pict does" "$pixbuf_check" same "$file" "$file.png" ;;
+  esac
+done
+cp painting.pntg unnamed-painting
+check "a painting is image/x-macpaint by its bytes" \
+  bash -c "'$pixbuf_check' type unnamed-painting | grep -qx image/x-macpaint"
+cp photo.bin unnamed-macbinary
+check "a PICT in MacBinary is image/x-pict by its bytes" \
+  bash -c "'$pixbuf_check' type unnamed-macbinary | grep -qx image/x-pict"
 check "gdk-pixbuf lists pict as writable" bash -c "'$pixbuf_check' formats | grep -qx 'pict writable'"
 for name in "${readable[@]}"; do
   check "gdk-pixbuf reads $name as pict does" "$pixbuf_check" same "$name.pict" "$name.png"
@@ -120,5 +133,5 @@ check "a small drawing is painted at the size asked for" \
   prints "64 x 39, 64 x 40 in increments" "$pixbuf_check" atsize drawing.pict 64 40
 
 check "the thumbnailer entry names image/x-pict" \
-  grep -qx 'MimeType=image/x-pict;image/pict;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
+  grep -qx 'MimeType=image/x-pict;image/pict;image/x-macpaint;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
 finish "gdk-pixbuf loader"

@@ -2,8 +2,10 @@
 # Sourced by the toolkit tests, in their scratch directory: pictures of every
 # kind pict reads, each NAME.pict with NAME.png from `pict convert`, listed
 # in $readable; pictures pict refuses, with its message, in refused.txt
-# ("NAME.pict<TAB>message"); images to save from in $save_sources.
-# Needs $pict, $make_quicktime, $source_dir.
+# ("NAME.pict<TAB>message"); images to save from in $save_sources; Mac files
+# of one picture (MacBinary, AppleSingle, AppleDouble, MacPaint paintings),
+# each FILE with FILE.png, in $mac_readable.
+# Needs $pict, $make_quicktime, $make_containers, $source_dir.
 convert -size 61x17 plasma:fractal -seed 1 rgb.png 2>/dev/null || convert -size 61x17 gradient:red-blue rgb.png
 convert rgb.png -colors 2 -type Palette pal2.png
 convert rgb.png -colors 16 -type Palette pal16.png
@@ -64,6 +66,17 @@ for picture in *.pict; do
   fi
 done
 save_sources=(pal16 pal256 gray rgb)
+
+# Mac files of one picture, made by the tests' builder: FILE with the
+# picture it holds.
+"$make_containers" mac
+mac_readable=()
+for pair in photo.bin:picture-1 photo.as:picture-2 photo.ad:picture-3 painting.pntg:painting \
+  painting.bin:painting; do
+  file=${pair%%:*}
+  cp "mac/$file" "$file"
+  "$pict" convert --force "mac/${pair#*:}.pict" "$file.png" && mac_readable+=("$file")
+done
 
 # prints TEXT COMMAND...: the command succeeds and its output holds TEXT.
 prints() {

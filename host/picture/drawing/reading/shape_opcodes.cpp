@@ -146,8 +146,8 @@ bool OpcodeReader::readLine(uint16_t opcode) {
       painterMissing_ = true;
       return fail(error);
     }
-    const double advance =
-        renderer->measureText(text.style, text.macRoman) * text.ratioH * text.fit;
+    const double measured = renderer->measureText(text.style, text.macRoman) * text.ratioH;
+    const double advance = measured * text.fitFor(measured);
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }
