@@ -85,17 +85,18 @@ uint32_t* rowOf(cairo_surface_t* surface, int y) {
 
 }  // namespace
 
+double patchScale(cairo_t* cr) {
+  // A vector page's patch is coarser where 288 dpi would pass the limit.
+  const Box page = clipBox(cr, 1);
+  const double area = std::max(1.0, double(page.width) * double(page.height));
+  return std::min(kPatchScale, std::sqrt(kLargestPatch / area));
+}
+
 void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
                      const UnderPainting& under) {
   cairo_surface_t* target = cairo_get_target(cr);
   const bool raster = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
-  // A vector page's patch is coarser where 288 dpi would pass the limit.
-  double scale = 1;
-  if (!raster) {
-    const Box page = clipBox(cr, 1);
-    const double area = std::max(1.0, double(page.width) * double(page.height));
-    scale = std::min(kPatchScale, std::sqrt(kLargestPatch / area));
-  }
+  const double scale = raster ? 1 : patchScale(cr);
   cairo_matrix_t toPatch, user;
   cairo_get_matrix(cr, &user);
   cairo_matrix_t scaling;
