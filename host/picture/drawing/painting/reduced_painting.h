@@ -43,8 +43,9 @@ bool planReduction(const Drawing& drawing, const DrawingCanvas& canvas, Reductio
                    int64_t bandPixels = kReductionBandPixels);
 
 // Paints one band: `cr` draws on a surface of plan.paintedWidth x
-// plan.bandRows (fewer for the last band) whose top row is row `top` of
-// the painted canvas; false with a message when it cannot.
+// plan.bandRows whose top row is row `top` of the painted canvas (of the
+// last band, the rows past the painted canvas are left out); false with a
+// message when it cannot.
 using BandPainter = std::function<bool(cairo_t* cr, int top, std::string* error)>;
 
 // The canvas, an RGB24 image surface, reduced from the plan's painting;
