@@ -1,7 +1,7 @@
 // SVG output that stays vector: operations Cairo's SVG surface cannot draw
 // with OVER (exclusive-or, lighten, darken) must not turn the page into one
-// image. Where what lies under is of one colour they stay shapes; elsewhere
-// a raster patch covers the operation's own area only. Each SVG and PDF
+// image. An exclusive-or over one colour stays a shape or text in the colour
+// it makes; elsewhere a raster patch covers the operation's own area only. Each SVG and PDF
 // renders like the raster painting.
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +117,8 @@ std::vector<ModeCase> modeCases() {
                    halves().op(0x0005).u16(2).textSize(14).longText({45, 25}, "Xor").build(), 0});
   cases.push_back(
       {"addMax rectangle on black",
-       halves().foreground({200, 40, 40}).penMode(37).rectOp(0x0031, {5, 45, 30, 75}).build(), 0});
+       halves().foreground({200, 40, 40}).penMode(37).rectOp(0x0031, {5, 45, 30, 75}).build(),
+       4 * 30});
   cases.push_back(
       {"adMin rectangle across both halves",
        halves().foreground({40, 160, 40}).penMode(39).rectOp(0x0031, {10, 30, 30, 50}).build(),

@@ -365,12 +365,11 @@ class Painter {
     layered_ = layered;
   }
 
-  // Draws the current path with `verb` (cairo_fill, cairo_stroke or a
-  // mask) in the source and operator set. An exclusive-or (white through
+  // Draws the current path with `verb` (cairo_fill, cairo_stroke or
+  // cairo_paint) in the source and operator set. An exclusive-or (white through
   // DIFFERENCE) on an SVG page is drawn as the white source complementing
   // what lies under it, the path and the line as they are set.
-  template <typename Verb>
-  void putDown(Verb verb) {
+  void putDown(void (*verb)(cairo_t*)) {
     if (cairo_get_operator(cr_) != CAIRO_OPERATOR_DIFFERENCE || !onSvg(cr_)) {
       verb(cr_);
       return;
@@ -394,7 +393,35 @@ class Painter {
           cairo_append_path(cr, path);
           verb(cr);
         },
-        [this](cairo_t* cr) { paintUnder(cr); });
+        [this](cairo_t* cr) { paintUnder(cr); },
+        [&](cairo_t* cr, DrawColor colour) {
+          // What lies under is of one colour: the source's coverage in the
+          // colour it becomes, a solid source's shape or a tile's bits
+          // (a group, whose recording Cairo's SVG surface would never
+          // release, stays a patch).
+          const cairo_pattern_type_t type = cairo_pattern_get_type(source);
+          const bool filled = type == CAIRO_PATTERN_TYPE_SOLID ||
+                              (type == CAIRO_PATTERN_TYPE_SURFACE &&
+                               cairo_pattern_get_surface(source, nullptr) == CAIRO_STATUS_SUCCESS &&
+                               verb != cairo_stroke);
+          if (!filled) return false;
+          cairo_save(cr);
+          cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+          cairo_set_fill_rule(cr, rule);
+          cairo_set_line_width(cr, width);
+          cairo_set_line_join(cr, join);
+          cairo_new_path(cr);
+          cairo_append_path(cr, path);
+          setColor(cr, colour);
+          if (type == CAIRO_PATTERN_TYPE_SOLID) {
+            verb(cr);
+          } else {
+            if (verb != cairo_paint) cairo_clip(cr);
+            cairo_mask(cr, source);
+          }
+          cairo_restore(cr);
+          return true;
+        });
     cairo_path_destroy(path);
     cairo_pattern_destroy(source);
   }
@@ -550,6 +577,20 @@ class Painter {
     }
     const bool xored = text.mode == PatternMode::Xor;
     inColour(xored ? kWhite : text.mode == PatternMode::Bic ? background : foreground);
+    if (xored && !text.inverted && onSvg(cr_)) {
+      // On an SVG page the white glyphs complement what lies under them;
+      // over one colour they are text in the colour they make.
+      ::drawTransferred(
+          cr_, kComplementWhereWhite,
+          [&](cairo_t* cr) { drawText(cr, style, 0, 0, text.macRoman); },
+          [this](cairo_t* cr) { paintUnder(cr); },
+          [&](cairo_t* cr, DrawColor colour) {
+            inColour(colour);
+            drawText(cr, style, 0, 0, text.macRoman);
+            return true;
+          });
+      return;
+    }
     cairo_push_group(cr_);
     if (text.inverted) {
       addCell();

@@ -93,7 +93,7 @@ double patchScale(cairo_t* cr) {
 }
 
 void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
-                     const UnderPainting& under) {
+                     const UnderPainting& under, const OneColourDrawing& inOneColour) {
   cairo_surface_t* target = cairo_get_target(cr);
   const bool raster = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
   const double scale = raster ? 1 : patchScale(cr);
@@ -159,7 +159,7 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
   }
   cairo_surface_flush(below);
   // Whether the patch puts down one colour wherever the source covers:
-  // then a vector page takes that colour through the source's coverage.
+  // then a vector page may take that colour through the source's coverage.
   bool uniform = true, covered = false;
   DrawColor only{};
   for (int row = 0; row < box.height; ++row) {
@@ -197,17 +197,8 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     return;
   }
   cairo_surface_destroy(below);
-  if (uniform && covered) {
+  if (uniform && covered && inOneColour && inOneColour(cr, only)) {
     cairo_surface_destroy(patch);
-    cairo_push_group(cr);
-    source(cr);
-    cairo_pattern_t* coverage = cairo_pop_group(cr);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgb(cr, only.red / 255.0, only.green / 255.0, only.blue / 255.0);
-    cairo_mask(cr, coverage);
-    cairo_restore(cr);
-    cairo_pattern_destroy(coverage);
     return;
   }
   cairo_surface_mark_dirty(patch);

@@ -29,5 +29,10 @@ using UnderPainting = std::function<void(cairo_t* cr)>;
 // kPatchScale, or fewer where the page's patch would pass kLargestPatch.
 double patchScale(cairo_t* cr);
 
+// Draws the source's coverage on `cr` in one colour with OVER: on a vector
+// surface, where the patch would put down that one colour wherever the
+// source covers; false when it cannot (the patch is then put down).
+using OneColourDrawing = std::function<bool(cairo_t* cr, DrawColor colour)>;
+
 void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
-                     const UnderPainting& under);
+                     const UnderPainting& under, const OneColourDrawing& inOneColour = {});
