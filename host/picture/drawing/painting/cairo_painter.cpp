@@ -7,7 +7,6 @@
 
 #include "host/picture/drawing/painting/pixel_transfer.h"
 #include "host/picture/drawing/painting/shape_paths.h"
-#include "host/picture/drawing/text/text_drawing.h"
 
 namespace {
 
@@ -309,7 +308,7 @@ class Painter {
   }
 
   void draw(const TextOperation& text) {
-    if (text.macRoman.empty()) return;
+    if (text.macRoman.empty() || options_.text == nullptr) return;
     // Text is smoothed at every resolution.
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
     // TextBegin's turn about its centre, flipped first; TxRatio's scale.
@@ -454,6 +453,16 @@ class Painter {
     cairo_new_path(cr_);
     cairo_rectangle(cr_, dst.left, dst.top, dst.width(), dst.height());
     cairo_fill(cr_);
+  }
+
+  // The runs drawn and measured by the text (options_.text, set wherever
+  // the drawing has text).
+  double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
+                  std::string_view macRoman) const {
+    return options_.text->draw(cr, style, x, y, macRoman);
+  }
+  TextCell measureCell(const TextStyle& style, std::string_view macRoman) const {
+    return options_.text->measureCell(style, macRoman);
   }
 
   void draw(const QuickTimeOperation& quickTime) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "host/picture/drawing/drawing_model.h"
+#include "host/picture/drawing/text_painter.h"
 
 struct PaintOptions {
   // At the picture's own resolution shapes are not smoothed, so that every
@@ -22,6 +23,8 @@ struct PaintOptions {
   DrawColor background = kWhite;
   // Draws a QuickTime opcode's image in its place; none when empty.
   std::function<void(cairo_t*, const QuickTimeOperation&)> quickTime;
+  // Draws the text operations; none: they are left undrawn.
+  const TextPainter* text = nullptr;
 };
 
 // Paints the operations before `end` (all of them by default).

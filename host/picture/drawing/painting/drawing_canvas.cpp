@@ -5,13 +5,25 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "host/picture/drawing/text/svg_text.h"
+#include <variant>
 
 namespace {
 
+// The text the drawing's runs are drawn with; none, and none loaded, for a
+// drawing without text. False with a message when it has text and the text
+// cannot be loaded.
+bool textFor(const Drawing& drawing, const TextPainter** text, std::string* error) {
+  *text = nullptr;
+  const bool hasText = std::ranges::any_of(drawing.operations, [](const DrawOperation& operation) {
+    return std::holds_alternative<TextOperation>(operation.what);
+  });
+  if (!hasText) return true;
+  *text = textPainter(error);
+  return *text != nullptr;
+}
+
 void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
-             DrawColor background, const QuickTimePainter& quickTime) {
+             DrawColor background, const QuickTimePainter& quickTime, const TextPainter* text) {
   cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
                        background.blue / 255.0);
   cairo_paint(cr);
@@ -23,6 +35,7 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   options.background = background;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
+  options.text = text;
   paintDrawing(cr, drawing, options);
 }
 
@@ -31,6 +44,8 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
                              std::string* error) {
+  const TextPainter* text;
+  if (!textFor(drawing, &text, error)) return nullptr;
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.width, canvas.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -40,7 +55,7 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact, background, quickTime);
+  paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact, background, quickTime, text);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   return surface;
@@ -54,20 +69,22 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
     *error = "damaged PICT drawing (its frame has no size)";
     return false;
   }
+  const TextPainter* text;
+  if (!textFor(drawing, &text, error)) return false;
   cairo_surface_t* surface = format == VectorFormat::Svg
                                  ? cairo_svg_surface_create(path.c_str(), width, height)
                                  : cairo_pdf_surface_create(path.c_str(), width, height);
   // SVG text as <text> elements, written in once Cairo has finished.
   const SvgTextRecorder* texts =
-      format == VectorFormat::Svg ? SvgTextRecorder::attach(surface) : nullptr;
+      format == VectorFormat::Svg && text != nullptr ? text->attachSvgTexts(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, width, height, false, background, quickTime);
+  paintOn(cr, drawing, width, height, false, background, quickTime, text);
   cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
-  const bool written =
-      status == CAIRO_STATUS_SUCCESS && (texts == nullptr || texts->writeTexts(path, error));
+  const bool written = status == CAIRO_STATUS_SUCCESS &&
+                       (texts == nullptr || text->writeSvgTexts(*texts, path, error));
   cairo_surface_destroy(surface);  // and the recorder with it
   if (status != CAIRO_STATUS_SUCCESS) {
     *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";

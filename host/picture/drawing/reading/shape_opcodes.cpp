@@ -1,7 +1,6 @@
 // Shapes, lines and the inks they are drawn with.
 #include <cmath>
 
-#include "host/picture/drawing/drawing_renderer.h"
 #include "host/picture/drawing/reading/opcode_reader.h"
 #include "host/picture/drawing/reading/region_data.h"
 
@@ -140,14 +139,9 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   const bool fromPen = opcode == 0x0021 || opcode == 0x0023;
   if (fromPen && state_.penAfterText) {
     const TextOperation& text = *state_.penAfterText;
-    std::string error;
-    const DrawingRenderer* renderer = drawingRenderer(&error);
-    if (renderer == nullptr) {
-      painterMissing_ = true;
-      return fail(error);
-    }
-    const double advance =
-        renderer->measureText(text.style, text.macRoman) * text.ratioH * text.fit;
+    double advance;
+    if (!measureRun(text, &advance)) return false;
+    advance *= text.ratioH * text.fit;
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }

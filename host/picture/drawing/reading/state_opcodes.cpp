@@ -66,6 +66,16 @@ bool OpcodeReader::readText(uint16_t opcode) {
   return true;
 }
 
+bool OpcodeReader::measureRun(const TextOperation& text, double* advance) {
+  std::string error;
+  const DrawingRenderer* renderer = drawingRenderer(&error);
+  if (renderer == nullptr || !renderer->measureText(text.style, text.macRoman, advance, &error)) {
+    painterMissing_ = true;
+    return fail(error);
+  }
+  return true;
+}
+
 // A DHText run starts `dh` past the run before it on the same line: where
 // that run is as wide as the Mac drew it, dh is its advance in the Mac's
 // font. A stand-in face that is wider is condensed to it.
@@ -80,13 +90,9 @@ bool OpcodeReader::fitLastText(int32_t dh) {
         text->origin.h + dh != state_.textLocation.h) {
       continue;
     }
-    std::string error;
-    const DrawingRenderer* renderer = drawingRenderer(&error);
-    if (renderer == nullptr) {
-      painterMissing_ = true;
-      return fail(error);
-    }
-    const double advance = renderer->measureText(text->style, text->macRoman) * text->ratioH;
+    double advance;
+    if (!measureRun(*text, &advance)) return false;
+    advance *= text->ratioH;
     // Runs that end in spaces or leave room before the next are not
     // measured by it.
     if (advance > dh + 0.5) text->fit = dh / advance;
@@ -110,13 +116,9 @@ bool OpcodeReader::fitToBox(TextOperation* text) {
   const int32_t margin = text->origin.h - r.left;
   const double room = double(r.right) - text->origin.h - margin;
   if (margin < 0 || room <= 0 || text->origin.v <= r.top || text->origin.v > r.bottom) return true;
-  std::string error;
-  const DrawingRenderer* renderer = drawingRenderer(&error);
-  if (renderer == nullptr) {
-    painterMissing_ = true;
-    return fail(error);
-  }
-  const double advance = renderer->measureText(text->style, text->macRoman) * text->ratioH;
+  double advance;
+  if (!measureRun(*text, &advance)) return false;
+  advance *= text->ratioH;
   if (advance > room && advance <= room * kWidestStandIn) text->fit = room / advance;
   return true;
 }
