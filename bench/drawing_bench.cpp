@@ -1,11 +1,14 @@
 // Drawings read and painted: 10,000 operations at 72 dpi, and the sample
-// drawing (435 x 264) at 300 dpi, reading and painting apart and together.
+// drawing (435 x 264) at 300 dpi, reading and painting apart and together;
+// thumbnails (reduced from the painting at the own resolution, in bands) of
+// the sample drawing and of a drawing of 40000 x 20000 points.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
 #include "host/picture/drawing/reading/drawing_reader.h"
+#include "tests/support/drawing_builder.h"
 #include "tests/support/sample_drawing.h"
 #include "tests/support/test_kernel.h"
 
@@ -20,14 +23,26 @@ Drawing read(const Bytes& file) {
   return drawing;
 }
 
-void paint(const Drawing& drawing, int dpi) {
-  CanvasChoice choice;
-  choice.dpi = dpi;
+void paint(const Drawing& drawing, const CanvasChoice& choice) {
   DrawingCanvas canvas;
   std::string error;
   if (!drawingCanvas(drawing, choice, &canvas, &error)) return;
   cairo_surface_t* surface = paintRaster(drawing, canvas, kWhite, {}, &error);
   cairo_surface_destroy(surface);
+}
+
+void paint(const Drawing& drawing, int dpi) {
+  CanvasChoice choice;
+  choice.dpi = dpi;
+  paint(drawing, choice);
+}
+
+// Painted at width x height, as a toolkit asks for a thumbnail.
+void paintAt(const Drawing& drawing, int width, int height) {
+  CanvasChoice choice;
+  choice.width = width;
+  choice.height = height;
+  paint(drawing, choice);
 }
 
 void readAndPaint(benchmark::State& state, const Bytes& file, int dpi) {
@@ -57,5 +72,30 @@ void BM_SampleDrawingAt72Dpi(benchmark::State& state) {
   readAndPaint(state, sampleDrawing(), 72);
 }
 BENCHMARK(BM_SampleDrawingAt72Dpi)->Unit(benchmark::kMillisecond);
+
+void BM_SampleDrawingThumbnail(benchmark::State& state) {
+  TestKernel kernel;
+  const Drawing drawing = read(sampleDrawing());
+  for (auto _ : state) paintAt(drawing, 128, 78);
+}
+BENCHMARK(BM_SampleDrawingThumbnail)->Unit(benchmark::kMillisecond);
+
+// 1,000 filled and framed rectangles over 40000 x 20000 points: painted
+// smoothly at the bound of 64 Mi pixels in 16 bands, each replaying every
+// operation.
+void BM_HugeDrawingThumbnail(benchmark::State& state) {
+  TestKernel kernel;
+  DrawingBuilder d({-10000, -20000, 10000, 20000});
+  d.penSize(40, 40);
+  for (int i = 0; i < 1000; ++i) {
+    const auto x = int16_t(-20000 + (i * 3701) % 38000);
+    const auto y = int16_t(-10000 + (i * 5303) % 18000);
+    d.foreground({uint8_t(i), uint8_t(i * 3), uint8_t(i * 7)});
+    d.rectOp(i % 2 == 0 ? 0x0031 : 0x0030, {y, x, int16_t(y + 1500), int16_t(x + 2000)});
+  }
+  const Drawing drawing = read(d.build());
+  for (auto _ : state) paintAt(drawing, 128, 64);
+}
+BENCHMARK(BM_HugeDrawingThumbnail)->Unit(benchmark::kMillisecond);
 
 }  // namespace

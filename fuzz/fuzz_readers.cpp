@@ -2,7 +2,10 @@
 // (or, when they are no known signature, chosen by the first byte), then
 // its rows read; QuickTime image files through the picture library's
 // QuickTime reading. Any bytes are refused with a reason or read without
-// leaving a buffer; no reader holds more than its stated bound.
+// leaving a buffer; no reader holds more than its stated bound. The same
+// bytes as a Mac file: its container read (MacBinary, AppleSingle,
+// AppleDouble, a resource fork) and every painting in it unpacked; every
+// picture found lies inside the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 
 #include "fuzz/fuzz_invariant.h"
 #include "host/codecs/image_readers.h"
+#include "host/containers/mac_contents.h"
 #include "host/picture/quicktime/quicktime_image_file.h"
 #include "host/picture/quicktime/quicktime_picture.h"
 
@@ -18,6 +22,30 @@ namespace {
 
 constexpr Format kReaders[] = {Format::Png, Format::Jpeg, Format::Tiff,
                                Format::Gif, Format::Bmp,  Format::Ppm};
+
+void readAsMacFile(const uint8_t* data, size_t size) {
+  const MemoryBytes bytes(data, size);
+  MacContents contents;
+  std::string error;
+  if (!readMacContents(bytes, &contents, &error)) {
+    require(!error.empty() && error.find('\n') == std::string::npos,
+            "a damaged container is refused with one line");
+    return;
+  }
+  for (const ContainedPicture& picture : contents.pictures) {
+    require(bytes.holds(picture.place.offset, picture.place.length),
+            "a contained picture lies inside the file");
+    if (picture.form != ContainedForm::MacPaint) continue;
+    const ByteWindow window(bytes, picture.place.offset, picture.place.length);
+    MacPaintBitmap bitmap;
+    if (!decodeMacPaint(window, picture.check, &bitmap, &error)) continue;
+    MacPaintRows rows(bitmap);
+    std::vector<uint8_t> row(rowSize(rows.info()));
+    for (int y = 0; y < rows.info().height; ++y) {
+      require(rows.readRow(row.data(), &error), "every row of a painting reads");
+    }
+  }
+}
 
 // A QuickTime image file: refused with a reason, or its one image on a
 // canvas of its size.
@@ -34,6 +62,7 @@ std::unique_ptr<RowSource> openImageFile(std::FILE* file, std::vector<QuickTimeI
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  readAsMacFile(data, size);
   Format format = formatFromSignature(data, size);
   if (format == Format::Pict) format = kReaders[data[0] % std::size(kReaders)];
   std::vector<uint8_t> bytes(data, data + size);

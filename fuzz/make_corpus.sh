@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Regenerates the seed corpora in fuzz/corpus from pictures written by the
 # module (through pict) and by ImageMagick, and QuickTime opcodes built by
-# the tests' tool, and the sample drawing made by the tests' picture builder.
-# Usage: make_corpus.sh PICT MAKE_QUICKTIME_PICT [MAKE_SAMPLE_DRAWING]
+# the tests' tool, the sample drawing made by the tests' picture builder, and
+# Mac containers and paintings made by the tests' container builder.
+# Usage: make_corpus.sh PICT MAKE_QUICKTIME_PICT [MAKE_SAMPLE_DRAWING [MAKE_MAC_CONTAINERS]]
 set -euo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
 make_drawing=${3:+$(realpath "$3")}
+make_containers=${4:+$(realpath "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -74,6 +76,13 @@ convert small.ppm -colors 50 -type Palette "$readers/palette.tif"
 convert small.ppm -colors 12 -compress RLE -type Palette BMP3:"$readers/rle.bmp"
 convert small.ppm -interlace PNG -alpha set "$readers/interlaced.png"
 convert small.ppm -colorspace CMYK "$readers/cmyk.jpg"
+if [ -n "$make_containers" ]; then
+  "$make_containers" mac
+  for file in game.rsrc photo3.bin photo.as photo.ad painting.bin damaged-loop.rsrc; do
+    cp "mac/$file" "$readers/mac-$file"
+  done
+  cp mac/__MACOSX/._game "$readers/mac-appledouble"
+fi
 ls -la "$load" "$quicktime" "$readers"
 
 # Drawings: the sample drawing without its preamble; the version1 and

@@ -10,6 +10,8 @@ bash "$(dirname "$0")/install-dependencies.sh"
 
 packages=(
   binutils time bc dpkg-dev man-db lintian
+  # bench/png_speed.sh's timings
+  hyperfine
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils librsvg2-bin
   clang libclang-rt-14-dev

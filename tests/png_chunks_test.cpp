@@ -219,7 +219,10 @@ struct PictDecode {
   std::string error;
 };
 
-PictDecode decodeWithPict(const Bytes& file) {
+// Rows by readRow into the caller's buffer, or lent by nextRow.
+enum class Rows { Read, Lent };
+
+PictDecode decodeWithPict(const Bytes& file, Rows how = Rows::Read) {
   PictDecode result;
   std::FILE* stream = std::tmpfile();
   if (stream == nullptr) return {{}, "no temporary file"};
@@ -230,7 +233,10 @@ PictDecode decodeWithPict(const Bytes& file) {
     const size_t stride = rowSize(source->info());
     result.pixels.resize(stride * size_t(source->info().height));
     for (int y = 0; y < source->info().height; ++y) {
-      if (!source->readRow(result.pixels.data() + stride * size_t(y), &result.error)) {
+      uint8_t* row = result.pixels.data() + stride * size_t(y);
+      const uint8_t* lent = how == Rows::Lent ? source->nextRow(&result.error) : nullptr;
+      if (lent != nullptr) std::memcpy(row, lent, stride);
+      if (how == Rows::Lent ? lent == nullptr : !source->readRow(row, &result.error)) {
         result.pixels.clear();
         break;
       }
@@ -264,10 +270,10 @@ struct Size {
 // larger ones span several of the reader's bands.
 const Size kSizes[] = {{1, 1}, {33, 17}, {622, 437}, {1500, 300}};
 
-void expectSameDecode(const Bytes& png, const std::string& what) {
+void expectSameDecode(const Bytes& png, const std::string& what, Rows how = Rows::Read) {
   const Bytes expected = decodeWithLibpng(png);
   ASSERT_FALSE(expected.empty()) << what;
-  const PictDecode actual = decodeWithPict(png);
+  const PictDecode actual = decodeWithPict(png, how);
   EXPECT_EQ(actual.error, "") << what;
   EXPECT_TRUE(actual.pixels == expected) << what;
 }
@@ -286,6 +292,7 @@ TEST(PngChunks, EveryFormatSizeAndChunkingDecodesAsLibpngDoes) {
   }
 }
 
+// Each filter on every row, the rows read into a buffer and lent.
 TEST(PngChunks, EveryRowFilterDecodesAsLibpngDoes) {
   const struct {
     const char* name;
@@ -298,7 +305,10 @@ TEST(PngChunks, EveryRowFilterDecodesAsLibpngDoes) {
   for (const Format& format : kFormats) {
     for (const auto& filter : filters) {
       const Bytes png = writePng(format, 301, 97, filter.filter);
-      expectSameDecode(rechunk(png, {4093}), std::string(format.name) + ", " + filter.name);
+      const Bytes chunked = rechunk(png, {4093});
+      expectSameDecode(chunked, std::string(format.name) + ", " + filter.name);
+      expectSameDecode(chunked, std::string(format.name) + ", " + filter.name + ", rows lent",
+                       Rows::Lent);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,33 @@ TEST(PngUnfilter, SimdAndPlainCodeGiveTheSameRows) {
     }
   }
   EXPECT_EQ(compared, 5 * 8 * 130 * 4);
+}
+
+// Paeth's second pixel of a row has left a = (its first byte + above it,
+// Paeth's choice for the first pixel), above b and upper left c all set by
+// the row: every one of the 2^24 triples, three at a time (one a byte of
+// the pixel), through the SIMD path and plain code.
+TEST(PngUnfilter, PaethOfEveryLeftAboveAndUpperLeftMatchesPlainCode) {
+  uint32_t mismatches = 0;
+  for (uint32_t triple = 0; triple < (1u << 24); triple += 3) {
+    uint8_t above[7] = {};
+    uint8_t stored[7] = {};
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+      const uint32_t t = (triple + lane) & 0xFFFFFF;
+      const uint8_t a = uint8_t(t), b = uint8_t(t >> 8), c = uint8_t(t >> 16);
+      above[lane] = c;                // above the first pixel: its predictor, and c for the second
+      stored[lane] = uint8_t(a - c);  // the first pixel comes out as a
+      above[3 + lane] = b;
+      stored[3 + lane] = uint8_t(t * 7);
+    }
+    uint8_t simd[7], plain[7];
+    std::copy(stored, stored + 7, simd);
+    std::copy(stored, stored + 7, plain);
+    png_unfilter::unfilterRow(4, simd, above, 6, 3);
+    png_unfilter::unfilterRowScalar(4, plain, above, 6, 3);
+    if (!std::equal(simd, simd + 6, plain)) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(PngUnfilter, UnknownFilterTypesAreRefused) {

@@ -124,6 +124,19 @@ class PngSource : public RowSource {
   }
 
   const RasterInfo& info() const override { return info_; }
+  bool decodesAhead() const override { return storedBits_ != 0; }
+
+  // Rows of 8-bit samples inflated here are lent as they lie in their
+  // band, uncopied (the band stays until the rows after it are asked for).
+  const uint8_t* nextRow(std::string* error) override {
+    if (storedBits_ != 8) return RowSource::nextRow(error);
+    if (next_ >= info_.height) return fail(error, "no more rows"), nullptr;
+    std::string reason;
+    const uint8_t* stored = storedRows_.next(&reason);
+    if (stored == nullptr) return fail(error, reason), nullptr;
+    ++next_;
+    return stored;
+  }
 
   bool readRow(uint8_t* row, std::string* error) override {
     if (next_ >= info_.height) return fail(error, "no more rows");

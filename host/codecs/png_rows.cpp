@@ -36,13 +36,13 @@ uint32_t idatCrc() {
 PngRows::PngRows() = default;
 
 PngRows::~PngRows() {
-  if (!inflating_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  inflating_.join();
+  if (inflating_.joinable()) inflating_.join();
+  if (unfiltering_.joinable()) unfiltering_.join();
 }
 
 bool PngRows::available() {
@@ -55,7 +55,7 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
   stride_ = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
   pixelBytes_ = std::max<size_t>(1, size_t(bitsPerPixel) / 8);
   rowsPerBand_ = int(std::clamp<size_t>(kBandBytes / (stride_ + 1), 1, size_t(height)));
-  above_.assign(stride_ + 1, 0);  // the unfilter reads a byte past the row
+  above_.assign(stride_ + 1, 0);
   input_.resize(kInputBytes);
   inflater_ = std::make_unique<inflate_state>();
   isal_inflate_init(inflater_.get());
@@ -91,31 +91,70 @@ bool PngRows::open(std::FILE* file, int width, int height, int bitsPerPixel, std
     free_.back()->bytes.resize((stride_ + 1) * size_t(rowsPerBand_) + 1);
   }
   inflating_ = std::thread([this] { inflateAll(); });
+  unfiltering_ = std::thread([this] { unfilterAll(); });
   return true;
+}
+
+std::unique_ptr<PngRows::Band> PngRows::take(Queue& from) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !from.empty() || stopping_; });
+  if (stopping_) return nullptr;
+  std::unique_ptr<Band> band = std::move(from.front());
+  from.pop_front();
+  return band;
+}
+
+void PngRows::give(Queue& to, std::unique_ptr<Band> band) {
+  {
+    std::lock_guard lock(mutex_);
+    to.push_back(std::move(band));
+  }
+  changed_.notify_all();
 }
 
 // The inflating thread: every band in turn into a free buffer, until the
 // rows are all inflated, the data fails, or the reader is destroyed.
 void PngRows::inflateAll() {
   for (int done = 0; done < height_;) {
-    std::unique_ptr<Band> band;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return !free_.empty() || stopping_; });
-      if (stopping_) return;
-      band = std::move(free_.back());
-      free_.pop_back();
-    }
+    std::unique_ptr<Band> band = take(free_);
+    if (band == nullptr) return;
     const int rows = std::min(rowsPerBand_, height_ - done);
     const bool ok = inflateBand(*band, rows);
     done += rows;
-    {
-      std::lock_guard lock(mutex_);
-      filled_.push_back(std::move(band));
-    }
-    changed_.notify_all();
+    give(inflated_, std::move(band));
     if (!ok) return;
   }
+}
+
+// The unfiltering thread: each inflated band in turn, its filters undone
+// in place; a band that carries an error is passed on as it is, and ends
+// the thread's work.
+void PngRows::unfilterAll() {
+  for (int done = 0; done < height_;) {
+    std::unique_ptr<Band> band = take(inflated_);
+    if (band == nullptr) return;
+    const bool ok = band->error.empty() && unfilterBand(*band);
+    done += band->rows;
+    give(ready_, std::move(band));
+    if (!ok) return;
+  }
+}
+
+// Undone from the band's top: each row's filter reads the row above it,
+// already undone.
+bool PngRows::unfilterBand(Band& band) {
+  const size_t n = stride_;
+  uint8_t* bytes = band.bytes.data();
+  for (int y = 0; y < band.rows; ++y) {
+    uint8_t* line = bytes + (n + 1) * size_t(y);
+    const uint8_t* above = y == 0 ? above_.data() : line + 1 - (n + 1);
+    if (!png_unfilter::unfilterRow(line[0], line + 1, above, n, pixelBytes_)) {
+      band.error = "bad adaptive filter value";
+      return false;
+    }
+  }
+  std::memcpy(above_.data(), bytes + (n + 1) * size_t(band.rows - 1) + 1, n);
+  return true;
 }
 
 // The end of an IDAT chunk: its CRC checked, then the next chunk's header.
@@ -212,43 +251,24 @@ bool PngRows::inflateBand(Band& band, int rows) {
   return true;
 }
 
-// The next inflated band, its filters undone in place from its top (each
-// row's filter reads the row above it, already undone); the band before it
-// goes back to the inflating thread.
-bool PngRows::takeBand(std::string* reason) {
-  if (!failed_.empty()) {
-    *reason = failed_;
-    return false;
-  }
-  std::unique_lock lock(mutex_);
-  if (current_ != nullptr) {
-    free_.push_back(std::move(current_));
-    changed_.notify_all();
-  }
-  changed_.wait(lock, [&] { return !filled_.empty(); });
-  current_ = std::move(filled_.front());
-  filled_.pop_front();
-  lock.unlock();
-  if (!current_->error.empty()) {
-    failed_ = *reason = current_->error;
-    return false;
-  }
-  const size_t n = stride_;
-  uint8_t* bytes = current_->bytes.data();
-  for (int y = 0; y < current_->rows; ++y) {
-    uint8_t* line = bytes + (n + 1) * size_t(y);
-    const uint8_t* above = y == 0 ? above_.data() : line + 1 - (n + 1);
-    if (!png_unfilter::unfilterRow(line[0], line + 1, above, n, pixelBytes_)) {
-      failed_ = *reason = "bad adaptive filter value";
-      return false;
+const uint8_t* PngRows::next(std::string* reason) {
+  if (current_ == nullptr || taken_ == current_->rows) {
+    if (!failed_.empty()) {
+      *reason = failed_;
+      return nullptr;
+    }
+    // The band before goes back to be inflated into again.
+    if (current_ != nullptr) give(free_, std::move(current_));
+    current_ = take(ready_);
+    taken_ = 0;
+    if (current_ == nullptr) {
+      *reason = "no more rows";
+      return nullptr;
+    }
+    if (!current_->error.empty()) {
+      failed_ = *reason = current_->error;
+      return nullptr;
     }
   }
-  std::memcpy(above_.data(), bytes + (n + 1) * size_t(current_->rows - 1) + 1, n);
-  taken_ = 0;
-  return true;
-}
-
-const uint8_t* PngRows::next(std::string* reason) {
-  if ((current_ == nullptr || taken_ == current_->rows) && !takeBand(reason)) return nullptr;
   return current_->bytes.data() + (stride_ + 1) * size_t(taken_++) + 1;
 }

@@ -1,9 +1,9 @@
 // A PNG's pixel data inflated with ISA-L's inflate (several times faster
-// than zlib's) on a thread of its own, a band of rows at a time, while the
-// caller undoes each row's filter: the rows of 8-bit grey and colour
-// pictures and of palette pictures, as the file stores them. Bands pass
-// from the inflating thread to the caller in a ring of buffers, never
-// copied.
+// than zlib's) on a thread of its own, a band of rows at a time, and each
+// row's filter undone on a second thread, while the caller takes the rows
+// before: the rows of 8-bit grey and colour pictures and of palette
+// pictures, as the file stores them. Bands pass from thread to thread, and
+// to the caller, in a ring of buffers, never copied.
 #pragma once
 
 #include <condition_variable>
@@ -45,12 +45,18 @@ class PngRows {
     std::string error;
   };
 
+  using Queue = std::deque<std::unique_ptr<Band>>;
+
   void inflateAll();
   bool inflateBand(Band& band, int rows);
   bool moreInput(std::string* reason);
   bool nextChunk(std::string* reason);
   bool zlibHeader(std::string* reason);
-  bool takeBand(std::string* reason);
+  void unfilterAll();
+  bool unfilterBand(Band& band);
+  // The front band of `from` once there is one; nullptr when stopping.
+  std::unique_ptr<Band> take(Queue& from);
+  void give(Queue& to, std::unique_ptr<Band> band);
 
   // The inflating thread's.
   std::FILE* file_ = nullptr;
@@ -63,23 +69,29 @@ class PngRows {
   int headerBytes_ = 0;
   bool headerChecked_ = false;
 
+  // The unfiltering thread's: the row above the band, filters undone (and
+  // a byte past it, which the unfilter reads).
+  std::vector<uint8_t> above_;
+
   // Set by open.
   int height_ = 0;
   size_t stride_ = 0;      // bytes of a row
   size_t pixelBytes_ = 1;  // the distance the Sub, Average and Paeth filters look left
   int rowsPerBand_ = 1;
 
-  // The ring: bands free to inflate into, and bands inflated, in order.
+  // The ring: bands free to inflate into, inflated, and ready (filters
+  // undone), each queue in the rows' order.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::unique_ptr<Band>> free_;
-  std::deque<std::unique_ptr<Band>> filled_;
+  Queue free_;
+  Queue inflated_;
+  Queue ready_;
   bool stopping_ = false;
 
   // The caller's.
   std::unique_ptr<Band> current_;  // the band rows are handed out from
-  std::vector<uint8_t> above_;     // the row above the band, filters undone
   int taken_ = 0;                  // rows of the band handed out
   std::string failed_;             // why the rows ended early, once they have
-  std::thread inflating_;          // last: started once everything above exists
+  std::thread inflating_;          // last two: started once everything above exists
+  std::thread unfiltering_;
 };

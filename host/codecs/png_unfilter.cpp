@@ -66,33 +66,36 @@ void average3(uint8_t* row, const uint8_t* above, size_t n) {
   }
 }
 
-inline __m128i abs16(__m128i x) {
-  return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+// x where `mask` is set, y elsewhere (two steps after the mask).
+inline __m128i select(__m128i mask, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
 }
 
-// Paeth in 16-bit lanes: p = above - upper left, q = left - upper left;
-// the distances are |p| (to left), |q| (to above) and |p + q| (to upper
-// left), and the nearest wins, left before above before upper left.
+// Paeth in 16-bit lanes, with the predictor put another way that gives
+// the same choice for every left a, above b and upper left c (checked on
+// all 2^24 of them): with t = 3c - a - b, the smaller of a and b is
+// chosen when the larger is at most t, c when it is above t; and the
+// larger of the two whenever t is at most the smaller. Each pixel waits on
+// its left neighbour through a subtraction, two comparisons, two
+// selections and the sum (kept in 16-bit lanes, cut to its low byte),
+// where the distances |b - c|, |a - c| and |a + b - 2c| would take twice
+// as long.
 void paeth3(uint8_t* row, const uint8_t* above, size_t n) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
   __m128i a = zero;  // left, widened
   __m128i c = zero;  // upper left, widened
   for (size_t i = 0; i < n; i += 3) {
     const __m128i b = _mm_unpacklo_epi8(load4(above + i), zero);
-    const __m128i p = _mm_sub_epi16(b, c);
-    const __m128i q = _mm_sub_epi16(a, c);
-    const __m128i pa = abs16(p);
-    const __m128i pb = abs16(q);
-    const __m128i pc = abs16(_mm_add_epi16(p, q));
-    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    const __m128i takeA = _mm_cmpeq_epi16(smallest, pa);
-    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(smallest, pb));
-    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-    const __m128i predictor = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)), _mm_and_si128(takeC, c));
-    const __m128i x = _mm_add_epi8(load4(row + i), _mm_packus_epi16(predictor, zero));
-    store3(row + i, x);
-    a = _mm_unpacklo_epi8(x, zero);
+    const __m128i x = _mm_unpacklo_epi8(load4(row + i), zero);
+    const __m128i threeCMinusB = _mm_sub_epi16(_mm_add_epi16(c, _mm_add_epi16(c, c)), b);
+    const __m128i t = _mm_sub_epi16(threeCMinusB, a);
+    const __m128i low = _mm_min_epi16(a, b);
+    const __m128i high = _mm_max_epi16(a, b);
+    const __m128i nearer = select(_mm_cmpgt_epi16(high, t), c, low);
+    const __m128i predictor = select(_mm_cmpgt_epi16(t, low), nearer, high);
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), lowByte);
+    store3(row + i, _mm_packus_epi16(a, zero));
     c = b;
   }
 }

@@ -60,6 +60,10 @@ class RowSource {
   // Null with `error` set on failure.
   virtual const uint8_t* nextRow(std::string* error);
 
+  // Whether the source decodes on threads of its own, ahead of the caller
+  // (a read-ahead thread on top of it would only add a copy).
+  virtual bool decodesAhead() const { return false; }
+
  private:
   std::vector<uint8_t> lent_;
 };

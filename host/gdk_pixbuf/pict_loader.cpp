@@ -4,10 +4,11 @@
 // and stop_load. The increments are kept in memory as they come, since the
 // module reads a picture from a file it can seek in; stop_load reads the
 // picture through the picture library and hands the pixbuf over row band by
-// row band (size, prepared, updated). A large drawing is painted at the
-// size the caller asks for (a thumbnail's); no picture of more pixels than
-// the loader's limit is read. Saving writes 8 bits with a palette
-// when the pixbuf has 256 colours or fewer, 24 bits otherwise.
+// row band (size, prepared, updated). A drawing is painted at the size the
+// caller asks for (a thumbnail's) when that is smaller than its own; no
+// picture of more pixels than the loader's limit is read. Saving writes 8
+// bits with a palette when the pixbuf has 256 colours or fewer, 24 bits
+// otherwise.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -19,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/memory_file.h"
 #include "host/picture/messages.h"
-#include "host/toolkit/memory_file.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 
@@ -171,17 +172,15 @@ gboolean loadIncrement(gpointer data, const guchar* buffer, guint size, GError**
   return FALSE;
 }
 
-// A drawing whose canvas at its own size is at most this many pixels is
-// painted at that size and scaled by gdk-pixbuf, as pict paints it: the
-// painter's frames and fills are exact at one pixel a point. A larger one is
-// painted at the size asked for, so that a thumbnail costs what the
-// thumbnail does.
-constexpr int64_t kOwnSizeUpTo = int64_t(4) << 20;
-
+// A drawing asked for smaller than its own canvas is painted at the size
+// asked for: at one pixel a unit of its space and reduced by area (so its
+// frames and fills are as at its own size), in bands, so that a thumbnail
+// of a huge drawing costs a bounded painting and the thumbnail's pixels.
+// The limits of a canvas hold for the one painted, not for the drawing's
+// own size.
 bool paintsAtAskedSize(const PictureDescription& description, int width, int height) {
   return description.kind == PictureKind::Drawing && width > 0 && height > 0 &&
-         int64_t{width} * height < int64_t{description.width} * description.height &&
-         int64_t{description.width} * description.height > kOwnSizeUpTo;
+         int64_t{width} * height < int64_t{description.width} * description.height;
 }
 
 // The picture read at the size the caller asks for: a drawing is painted at
@@ -330,8 +329,10 @@ gboolean saveToCallback(GdkPixbufSaveFunc save, gpointer userData, GdkPixbuf* pi
 }
 
 // Signatures: the version opcode and version number at 10 (no preamble) or
-// 522 (after the 512-byte preamble). A mask of 'x' takes any byte, 'z' a
-// zero byte, ' ' the byte in the prefix.
+// 522 (after the 512-byte preamble); MacBinary of a PICT or MacPaint file
+// (its file type at 65), AppleSingle and AppleDouble (their magic numbers),
+// and the version of a painting's header, which says little. A mask of 'x'
+// takes any byte, 'z' a zero byte, ' ' the byte in the prefix.
 std::string anyBytes(int count) {
   return std::string(size_t(count), 'x');
 }
@@ -345,12 +346,24 @@ GdkPixbufModulePattern* signatures() {
   static const std::string v1BareMask = anyBytes(10) + "  ";
   static const std::string v1 = anyBytes(522) + "\x11\x01";
   static const std::string v1Mask = anyBytes(522) + "  ";
+  static const std::string macBinaryPict = "z" + anyBytes(64) + "PICT";
+  static const std::string macBinaryPaint = "z" + anyBytes(64) + "PNTG";
+  static const std::string macBinaryMask = "z" + anyBytes(64) + "    ";
+  // Prefixes are C strings: a zero byte is a 'z' in the mask.
+  static const std::string appleSingle = "z\x05\x16z";
+  static const std::string appleDouble = "z\x05\x16\x07";
   // QuickTime image files: an atom's size, then 'idsc' or 'idat'.
   static const std::string descriptionFirst = anyBytes(4) + "idsc";
   static const std::string dataFirst = anyBytes(4) + "idat";
   static const std::string atomMask = anyBytes(4) + "    ";
   static GdkPixbufModulePattern patterns[] = {
       {const_cast<gchar*>(v2.c_str()), const_cast<gchar*>(v2Mask.c_str()), 100},
+      {const_cast<gchar*>(macBinaryPict.c_str()), const_cast<gchar*>(macBinaryMask.c_str()), 90},
+      {const_cast<gchar*>(macBinaryPaint.c_str()), const_cast<gchar*>(macBinaryMask.c_str()), 90},
+      {const_cast<gchar*>(appleSingle.c_str()), const_cast<gchar*>("z  z"), 50},
+      {const_cast<gchar*>(appleDouble.c_str()), const_cast<gchar*>("z   "), 50},
+      {const_cast<gchar*>("zzz\x02"), const_cast<gchar*>("zzz "), 20},
+      {const_cast<gchar*>("zzz\x03"), const_cast<gchar*>("zzz "), 20},
       {const_cast<gchar*>(v2Bare.c_str()), const_cast<gchar*>(v2BareMask.c_str()), 80},
       {const_cast<gchar*>(v1.c_str()), const_cast<gchar*>(v1Mask.c_str()), 60},
       {const_cast<gchar*>(v1Bare.c_str()), const_cast<gchar*>(v1BareMask.c_str()), 40},
@@ -373,11 +386,12 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
 }
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
-  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime", nullptr};
-  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", nullptr};
+  static const gchar* mimeTypes[] = {"image/x-pict", "image/pict", "image/x-quicktime",
+                                     "image/x-macpaint", nullptr};
+  static const gchar* extensions[] = {"pict", "pct", "pic", "qtif", "qif", "pntg", nullptr};
   info->name = const_cast<gchar*>("pict");
   info->signature = signatures();
-  info->description = const_cast<gchar*>("PICT (QuickDraw picture)");
+  info->description = const_cast<gchar*>("PICT (QuickDraw picture) and MacPaint");
   info->mime_types = const_cast<gchar**>(mimeTypes);
   info->extensions = const_cast<gchar**>(extensions);
   info->flags = GDK_PIXBUF_FORMAT_WRITABLE | GDK_PIXBUF_FORMAT_THREADSAFE;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/pict/archive/batch.h"
+#include "host/pict/archive/contained_inputs.h"
 #include "host/pict/archive/file_list.h"
 #include "host/pict/archive/folder_walk.h"
 #include "host/pict/archive/memory_budget.h"
@@ -213,6 +214,13 @@ std::optional<Format> sniff(const std::string& path) {
   return formatFromSignature(bytes, size_t(in.gcount()));
 }
 
+// An output named as a directory: ending in a slash, or one that exists.
+bool isDirectoryTarget(const std::string& output) {
+  std::error_code error;
+  return !output.empty() && output != "-" &&
+         (output.back() == '/' || fs::is_directory(output, error));
+}
+
 // A listed input's name under the output directory: the path as listed,
 // without its root and without leading "..", so that it stays inside.
 fs::path listedRelative(const std::string& entry) {
@@ -236,16 +244,27 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     return !options.shard || options.shard->holds(relative.string());
   };
   std::vector<BatchInput> inputs;
+  // A file is one input, or one per picture of a Mac container; hidden
+  // files found under a directory count only when they hold pictures
+  // (AppleDouble's "._name" files).
+  auto addFile = [&](const std::string& path, const fs::path& relative, bool hidden,
+                     bool foundInFolder) {
+    BatchInput input;
+    input.path = path;
+    input.relative = relative;
+    input.foundInFolder = foundInFolder;
+    for (BatchInput& one : containedInputs(input, hidden)) inputs.push_back(std::move(one));
+  };
   auto addPath = [&](const std::string& path, const fs::path& relative) {
     std::error_code error;
     if (fs::is_directory(path, error)) {
       std::vector<std::string> notes;
       for (FoundFile& file : walkFolder(path, &notes)) {
-        inputs.push_back({std::move(file.path), std::move(file.relative), {}, true});
+        addFile(file.path, file.relative, file.hidden, true);
       }
       for (const std::string& note : notes) console().warning(note);
     } else if (fs::is_regular_file(path, error)) {
-      inputs.push_back({path, relative, {}});
+      addFile(path, relative, false, false);
     } else if (mine(relative)) {
       missing->push_back(path);
     }
@@ -263,7 +282,10 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     std::string names;
     for (size_t i : group.inputs) {
       if (!mine(inputs[i].relative)) continue;
-      names += (names.empty() ? "" : ", ") + inputs[i].path + " as " + inputs[i].output.string();
+      const std::string name = inputs[i].contained < 0
+                                   ? inputs[i].path
+                                   : inputs[i].path + ": " + inputs[i].containedLabel;
+      names += (names.empty() ? "" : ", ") + name + " as " + inputs[i].output.string();
     }
     if (names.empty()) continue;
     console().warning(std::to_string(group.inputs.size()) + " inputs would share " +
@@ -275,6 +297,8 @@ std::vector<ConvertJob> batchJobs(const ConvertOptions& options,
     if (!mine(input.relative)) continue;
     ConvertJob job;
     job.input = input.path;
+    job.contained = input.contained;
+    job.containedLabel = input.containedLabel;
     job.inputFormat = sniff(job.input).value_or(Format::Pict);
     job.outputFormat = *options.to;
     job.output = input.output.string();
@@ -377,6 +401,14 @@ int runConvert(const std::vector<std::string>& arguments, std::string* usageErro
   removePartialFilesOnSignal();
   ConvertOptions options;
   if (!parseOptions(arguments, &options, usageError)) return 2;
+  // "pict convert game.rsrc pictures/": into the directory, as with -o
+  // (PNG unless --to says otherwise), for a container's many pictures.
+  if (options.outputDirectory.empty() && options.paths.size() == 2 &&
+      isDirectoryTarget(options.paths[1])) {
+    options.outputDirectory = options.paths[1];
+    options.paths.pop_back();
+    if (!options.to) options.to = Format::Png;
+  }
   if (options.outputDirectory.empty()) {
     if (options.paths.size() != 2) {
       *usageError = "convert takes an input and an output (or -o DIRECTORY for many files)";

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/containers/mac_contents.h"
+#include "host/containers/pict_signature.h"
 #include "host/picture/drawing/drawing_picture.h"
+#include "host/picture/memory_file.h"
 #include "host/picture/messages.h"
 #include "host/picture/pict_decoder.h"
-#include "host/picture/pict_signature.h"
 #include "host/picture/picture_summary.h"
 #include "host/picture/quicktime/quicktime_codecs.h"
 #include "host/picture/quicktime/quicktime_image_file.h"
@@ -74,6 +76,8 @@ const char* pictureKindName(PictureKind kind) {
       return "quicktime";
     case PictureKind::Drawing:
       return "drawing";
+    case PictureKind::MacPaint:
+      return "macpaint";
     default:
       return "pixels";
   }
@@ -104,11 +108,61 @@ std::string bitsPerPixelText(int depth) {
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
-bool Picture::open(const std::string& path, std::string* error) {
+bool Picture::openPict(const std::string& path, std::string* error) {
   path_ = path;
   if (!input_.open(path, error)) return false;
   imageFile_ = isQuickTimeImageFile(path);
   return true;
+}
+
+bool Picture::openPicture(const ByteSource& file, const ContainedPicture& picture,
+                          std::string* error) {
+  const ByteWindow bytes(file, picture.place.offset, picture.place.length);
+  if (picture.form == ContainedForm::MacPaint) {
+    painting_ = std::make_unique<MacPaintBitmap>();
+    return decodeMacPaint(bytes, picture.check, painting_.get(), error);
+  }
+  // The picture's bytes in a file of their own, in memory: a resource
+  // lacks the preamble, which is given it as zeros.
+  contained_ = std::make_unique<MemoryFile>();
+  if (!contained_->create(error)) return false;
+  fromResource_ = picture.form == ContainedForm::PictResource;
+  if (fromResource_) {
+    const std::vector<uint8_t> preamble(512, 0);
+    if (!contained_->append(preamble.data(), preamble.size(), error)) return false;
+  }
+  std::vector<uint8_t> chunk;
+  constexpr uint64_t kChunk = 1 << 20;
+  for (uint64_t at = 0; at < bytes.size(); at += kChunk) {
+    if (!bytes.readInto(at, size_t(std::min(kChunk, bytes.size() - at)), &chunk)) {
+      *error = "cannot read the picture in the container";
+      return false;
+    }
+    if (!contained_->append(chunk.data(), chunk.size(), error)) return false;
+  }
+  return openPict(contained_->path(), error);
+}
+
+bool Picture::open(const std::string& path, std::string* error) {
+  FileBytes file;
+  MacContents contents;
+  if (!file.open(path, error) || !readMacContents(file, &contents, error)) return false;
+  if (!contents.isContainer() && contents.pictures.empty()) return openPict(path, error);
+  if (contents.pictures.size() == 1) return openPicture(file, contents.pictures[0], error);
+  *error = describeContainer(contents);
+  if (!contents.pictures.empty()) *error += "; pict converts each into a directory";
+  return false;
+}
+
+bool Picture::openContained(const std::string& path, size_t index, std::string* error) {
+  FileBytes file;
+  MacContents contents;
+  if (!file.open(path, error) || !readMacContents(file, &contents, error)) return false;
+  if (index >= contents.pictures.size()) {
+    *error = "the container no longer holds picture " + std::to_string(index + 1);
+    return false;
+  }
+  return openPicture(file, contents.pictures[index], error);
 }
 
 const PictureProbe& Picture::probe() {
@@ -122,7 +176,7 @@ const PictureProbe& Picture::probe() {
 const Picture::DrawingScan& Picture::drawingScan() {
   if (scanned_) return scan_;
   scanned_ = true;
-  if (imageFile_) return scan_;
+  if (painting_ != nullptr || imageFile_) return scan_;
   const PictureProbe& probed = probe();
   if (!mayBeDrawing(probed)) return scan_;
   std::string error;
@@ -185,32 +239,44 @@ std::vector<std::string> Picture::fallbacksDrawn() const {
 }
 
 bool Picture::describe(PictureDescription* description, std::string* error) {
+  if (painting_ != nullptr) {
+    description->kind = PictureKind::MacPaint;
+    description->width = kMacPaintWidth;
+    description->height = kMacPaintHeight;
+    description->bitsPerPixel = 1;
+    description->imageSize = int32_t(kMacPaintRowBytes) * kMacPaintHeight;
+    description->compression = "MacPaint";
+    return true;
+  }
   const DrawingScan& scan = drawingScan();
   if (!scan.error.empty()) {
     *error = scan.error;
     return false;
   }
   if (scan.isDrawing) {
-    DrawingCanvas canvas;
-    if (!drawingCanvas(scan.drawing, canvasChoice_, &canvas, error)) return false;
-    description->width = canvas.width;
-    description->height = canvas.height;
+    // The canvas's size as chosen, whatever its limits: they hold for the
+    // canvas painted, which a host may yet choose smaller (a thumbnail of
+    // a drawing too large to paint whole).
+    int64_t width, height;
+    if (!drawingCanvasSize(scan.drawing, canvasChoice_, &width, &height, error)) return false;
+    description->width = int(std::min<int64_t>(width, INT32_MAX));
+    description->height = int(std::min<int64_t>(height, INT32_MAX));
     const int mapDepth = onlyPixelMapDepth(scan.drawing);
     if (mapDepth > 0) {
       // Pixel maps alone at a depth the module does not read (2, 15 and 16
       // bits): drawn, but a picture of pixels to whoever asks what it is.
       description->kind = PictureKind::Pixels;
       description->bitsPerPixel = mapDepth;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, mapDepth);
+      description->imageSize = paddedImageSize(description->width, description->height, mapDepth);
       description->compression = "Run Length";
     } else {
       description->kind = PictureKind::Drawing;
       description->bitsPerPixel = 24;
-      description->imageSize = paddedImageSize(canvas.width, canvas.height, 24);
+      description->imageSize = paddedImageSize(description->width, description->height, 24);
       description->compression = "QuickDraw drawing";
     }
     description->resolution = readPictureResolution(path_, hasPreamble());
-    description->hasPreamble = hasPreamble();
+    description->hasPreamble = hasPreamble() && !fromResource_;
     description->operations = scan.drawing.drawingOperations();
     description->pixelMapDepths = scan.drawing.pixelMapDepths;
     return true;
@@ -229,7 +295,7 @@ bool Picture::describe(PictureDescription* description, std::string* error) {
   description->imageSize = summary.info.imageSize;
   description->compression = summary.compression;
   if (!imageFile_) description->resolution = readPictureResolution(path_, hasPreamble());
-  description->hasPreamble = hasPreamble();
+  description->hasPreamble = hasPreamble() && !fromResource_;
   description->imageFile = imageFile_;
   return true;
 }
@@ -262,13 +328,16 @@ bool Picture::writeVector(VectorFormat format, const std::string& path, Rgb back
     return false;
   }
   if (!scan.isDrawing) {
-    *error = "SVG and PDF are written of drawings; this picture holds pixel maps only";
+    *error = painting_ != nullptr
+                 ? "SVG and PDF are written of drawings; a MacPaint painting is pixels"
+                 : "SVG and PDF are written of drawings; this picture holds pixel maps only";
     return false;
   }
   return openDrawing(error) && drawing_->writeVector(format, path, background, error);
 }
 
 std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error) {
+  if (painting_ != nullptr) return std::make_unique<MacPaintRows>(*painting_);
   const DrawingScan& scan = drawingScan();
   if (!scan.error.empty()) {
     *error = scan.error;
@@ -305,7 +374,8 @@ std::unique_ptr<RowSource> Picture::openRows(Rgb background, std::string* error)
 }
 
 bool Picture::read(RowSink& sink, Rgb background, std::string* error) {
-  if (imageFile_ || isQuickTime(probe()) || isDrawing() || !drawingScan().error.empty()) {
+  if (painting_ != nullptr || imageFile_ || isQuickTime(probe()) || isDrawing() ||
+      !drawingScan().error.empty()) {
     std::unique_ptr<RowSource> rows = openRows(background, error);
     return rows != nullptr && pumpRows(*rows, sink, error);
   }

@@ -3,7 +3,9 @@
 // streamed as it delivers their rows; QuickTime-compressed pictures are read
 // on from where the module's scan stops, each image by its codec; drawings
 // (lines, shapes, text, and pixel maps among them or of depths the module
-// does not read) are read opcode by opcode and painted.
+// does not read) are read opcode by opcode and painted. MacPaint paintings,
+// and pictures in Mac containers (MacBinary, AppleSingle, AppleDouble,
+// resource forks), are read as well.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,10 @@ enum class PictureKind {
   Pixels,     // pixel maps, decoded by the module
   QuickTime,  // images of CompressedQuickTime or UncompressedQuickTime opcodes
   Drawing,    // drawing operations beyond pixel maps, or pixel maps the module refuses
+  MacPaint,   // a MacPaint painting: 576 x 720 at 1 bit
 };
 
-// "pixels", "quicktime", "drawing": for reports.
+// "pixels", "quicktime", "drawing", "macpaint": for reports.
 const char* pictureKindName(PictureKind kind);
 
 // What a picture holds, known before its pixels are read.
@@ -51,6 +54,10 @@ std::string bitsPerPixelText(int depth);
 
 class QuickTimeInput;
 class DrawingPicture;
+class MemoryFile;
+struct MacPaintBitmap;
+class ByteSource;
+struct ContainedPicture;
 
 class Picture {
  public:
@@ -59,10 +66,16 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // Opens the file: with its 512-byte preamble or without, or a QuickTime
-  // image file (.qtif), read as a QuickTime picture of its one image.
-  // Nothing of the picture is read yet; false with a one-line reason.
+  // Opens the file: a PICT file with its 512-byte preamble or without, a
+  // QuickTime image file (.qtif), read as a QuickTime picture of its one
+  // image, a MacPaint painting, or a Mac container that holds one picture.
+  // Nothing of a PICT picture is read yet; false with a one-line reason (a
+  // container holding many pictures is refused: open each with
+  // openContained).
   bool open(const std::string& path, std::string* error);
+  // Opens the picture at `index` of those a Mac container holds, in the
+  // order readMacContents lists them.
+  bool openContained(const std::string& path, size_t index, std::string* error);
   bool hasPreamble() const { return !imageFile_ && !input_.addedPreamble(); }
 
   // What the picture holds; false with a one-line reason when it is no
@@ -109,6 +122,8 @@ class Picture {
   // for it: painted as a drawing, the fallback drawn.
   bool drawsFallback();
   bool openDrawing(std::string* error);
+  bool openPict(const std::string& path, std::string* error);
+  bool openPicture(const ByteSource& file, const ContainedPicture& picture, std::string* error);
   // What the rows of a picture of pixel maps (QuickTime ones too) state of
   // their resolution: the extended header's, when it is not 72 dpi.
   Resolution pixelsResolution() const;
@@ -126,4 +141,9 @@ class Picture {
   DrawingScan scan_;
   CanvasChoice canvasChoice_;
   std::unique_ptr<DrawingPicture> drawing_;
+  // A picture taken out of a container, kept in memory; a painting,
+  // unpacked.
+  std::unique_ptr<MemoryFile> contained_;
+  bool fromResource_ = false;
+  std::unique_ptr<MacPaintBitmap> painting_;
 };

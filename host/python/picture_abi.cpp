@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "host/picture/messages.h"
+#include "host/picture/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 #include "host/toolkit/toolkit_picture.h"
 
@@ -69,6 +71,58 @@ class BufferSink : public RowSink {
   size_t next_ = 0;
 };
 
+// Rows gathered into bands handed to the caller's function, so that the
+// caller keeps the picture once (in its own image), never a second copy.
+class BandSink : public RowSink {
+ public:
+  BandSink(const RasterInfo& layout, int32_t bandRows, PictfilterBand band, void* context)
+      : layout_(layout), bandRows_(std::max(bandRows, 1)), band_(band), context_(context) {}
+  bool begin(const RasterInfo& info, std::string* error) override {
+    rows_ = info;
+    if (info.height != layout_.height || info.width != layout_.width) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    pixels_.resize(rowSize(layout_) * size_t(std::min(bandRows_, std::max(info.height, 1))));
+    return true;
+  }
+  bool writeRow(const uint8_t* row, std::string* error) override {
+    if (next_ + inBand_ >= layout_.height) {
+      *error = "more rows than the picture is high";
+      return false;
+    }
+    if (!rowInLayout(rows_, layout_, row, pixels_.data() + rowSize(layout_) * size_t(inBand_))) {
+      *error = "the picture's rows are not laid out as it was described";
+      return false;
+    }
+    if (++inBand_ == bandRows_) return hand(error);
+    return true;
+  }
+  bool finish(std::string* error) override { return inBand_ == 0 || hand(error); }
+
+ private:
+  bool hand(std::string* error) {
+    const int first = next_;
+    const int count = inBand_;
+    next_ += inBand_;
+    inBand_ = 0;
+    if (band_(context_, first, count, pixels_.data()) == 0) {
+      *error = "the read was stopped";
+      return false;
+    }
+    return true;
+  }
+
+  RasterInfo layout_;
+  RasterInfo rows_;
+  int32_t bandRows_;
+  PictfilterBand band_;
+  void* context_;
+  std::vector<uint8_t> pixels_;
+  int next_ = 0;    // rows handed over
+  int inBand_ = 0;  // rows gathered since
+};
+
 // Memory running out is a failure like any other: no exception reaches
 // Python.
 template <typename Body>
@@ -96,7 +150,14 @@ int32_t modelCode(ColorModel model) {
 
 }  // namespace
 
+static_assert(PICTFILTER_SIGNATURE_BYTES == kPictureSignatureBytes);
+
 extern "C" {
+
+__attribute__((visibility("default"))) int pictfilter_has_signature(const uint8_t* bytes,
+                                                                    size_t size) {
+  return hasPictureSignature(bytes, size) ? 1 : 0;
+}
 
 __attribute__((visibility("default"))) PictfilterPicture* pictfilter_open(const char* path,
                                                                           PictfilterLayout* layout,
@@ -144,6 +205,18 @@ __attribute__((visibility("default"))) int pictfilter_read(PictfilterPicture* pi
 __attribute__((visibility("default"))) void pictfilter_limit_pixels(PictfilterPicture* picture,
                                                                     int64_t pixels) {
   picture->picture.limitImagePixels(pixels);
+}
+
+__attribute__((visibility("default"))) int pictfilter_read_bands(PictfilterPicture* picture,
+                                                                 int32_t bandRows,
+                                                                 PictfilterBand band, void* context,
+                                                                 char* error, size_t errorSize) {
+  return guarded(error, errorSize, 0, [&] {
+    BandSink sink(picture->layout, bandRows, band, context);
+    std::string message;
+    if (!picture->picture.read(sink, &message)) return failWith(message, error, errorSize);
+    return 1;
+  });
 }
 
 __attribute__((visibility("default"))) void pictfilter_close(PictfilterPicture* picture) {

@@ -31,6 +31,13 @@ typedef struct PictfilterLayout {
 
 typedef struct PictfilterPicture PictfilterPicture;
 
+/* Bytes of a file's start that pictfilter_has_signature looks at. */
+enum { PICTFILTER_SIGNATURE_BYTES = 2048 };
+/* 1 when the bytes start a picture the library may read: a PICT file, or
+ * a Mac file of one picture (MacBinary, AppleSingle, AppleDouble, a
+ * MacPaint painting); 0 otherwise. */
+int pictfilter_has_signature(const uint8_t* bytes, size_t size);
+
 /* Opens and describes the picture; NULL when it cannot be read. */
 PictfilterPicture* pictfilter_open(const char* path, PictfilterLayout* layout, char* error,
                                    size_t errorSize);
@@ -38,6 +45,13 @@ PictfilterPicture* pictfilter_open(const char* path, PictfilterLayout* layout, c
  * 3 * width bytes; 1 on success, 0 on failure. */
 int pictfilter_read(PictfilterPicture* picture, uint8_t* pixels, size_t size, char* error,
                     size_t errorSize);
+/* Every row, a band of at most `bandRows` rows at a time: `band` is called
+ * with the band's first row, its count and its rows (laid out as for
+ * pictfilter_read), which stay valid during the call only; it returns 0 to
+ * stop the read. 1 on success, 0 on failure. */
+typedef int (*PictfilterBand)(void* context, int32_t firstRow, int32_t rows, const uint8_t* pixels);
+int pictfilter_read_bands(PictfilterPicture* picture, int32_t bandRows, PictfilterBand band,
+                          void* context, char* error, size_t errorSize);
 void pictfilter_close(PictfilterPicture* picture);
 /* The most pixels any one image of the read may hold (the canvas, an image
  * inside the picture), as Pillow's MAX_IMAGE_PIXELS limits them; past it

@@ -9,8 +9,7 @@
 #include <new>
 
 #include "host/picture/messages.h"
-#include "host/picture/pict_signature.h"
-#include "host/picture/quicktime/quicktime_image_file.h"
+#include "host/picture/picture_signature.h"
 #include "host/toolkit/plugin_module.h"
 
 Q_LOGGING_CATEGORY(pictPlugin, "pictfilter.qt")
@@ -153,11 +152,11 @@ QImage::Format imageFormatFor(const RasterInfo& layout) {
 
 bool PictHandler::canRead(QIODevice* device) {
   if (device == nullptr) return false;
-  const QByteArray start = device->peek(qint64(kPictSignatureBytes));
-  const auto* bytes = reinterpret_cast<const uint8_t*>(start.constData());
-  // QuickTime image files are read through the picture library too.
-  return hasPictSignature(bytes, size_t(start.size())) ||
-         hasQuickTimeImageFileSignature(bytes, size_t(start.size()));
+  const QByteArray start = device->peek(qint64(kPictureSignatureBytes));
+  // QuickTime image files and Mac files are read through the picture
+  // library too.
+  return hasPictureSignature(reinterpret_cast<const uint8_t*>(start.constData()),
+                             size_t(start.size()));
 }
 
 bool PictHandler::canRead() const {

@@ -8,7 +8,7 @@
 #include <QImageIOHandler>
 #include <QString>
 
-#include "host/toolkit/memory_file.h"
+#include "host/picture/memory_file.h"
 #include "host/toolkit/toolkit_picture.h"
 
 class PictHandler : public QImageIOHandler {

@@ -9,9 +9,10 @@ bool isPictFormat(const QByteArray& format) {
   return name == "pict" || name == "pct" || name == "pic";
 }
 
-// QuickTime image files: read, never written.
+// QuickTime image files and MacPaint paintings: read, never written.
 bool isImageFileFormat(const QByteArray& format) {
-  return format.toLower() == "qtif";
+  const QByteArray name = format.toLower();
+  return name == "qtif" || name == "pntg";
 }
 
 }  // namespace

@@ -35,11 +35,11 @@ bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
   out->width = description_.width;
   out->height = description_.height;
   out->model = ColorModel::Rgb;
-  // Drawn pictures come as colour rows, whatever the depth of their maps.
-  if (description_.kind != PictureKind::Pixels || description_.bitsPerPixel > 8 ||
-      picture_.isDrawing()) {
-    return true;
-  }
+  // Drawn pictures come as colour rows, whatever the depth of their maps;
+  // paintings as indexed rows, white and black.
+  const bool indexed = description_.kind == PictureKind::Pixels ||
+                       description_.kind == PictureKind::MacPaint;
+  if (!indexed || description_.bitsPerPixel > 8 || picture_.isDrawing()) return true;
   // A picture of its own, so that the read proper starts afresh.
   Picture first;
   LayoutSink sink(out);

@@ -20,9 +20,9 @@ class ToolkitPicture {
   const PictureDescription& description() const { return description_; }
 
   // The colour model and palette the rows will come in, before any pixel is
-  // kept: pixel pictures of up to 8 bits are read up to their first row
-  // (the module streams rows as it reads them); every other kind comes in
-  // colour.
+  // kept: pixel pictures of up to 8 bits and paintings are read up to
+  // their first row (the module streams rows as it reads them); every other
+  // kind comes in colour.
   bool layout(RasterInfo* out, std::string* error);
 
   // The toolkit's own limit: the most pixels any one image of the read may

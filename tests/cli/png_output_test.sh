@@ -3,7 +3,8 @@
 # 1, 4, 8 and 24 bits, with four threads and strips of one row (so that the
 # strips' joins, dictionaries and checksums show on small pictures),
 # decodes to the same pixels in ImageMagick and in libpng (netpbm's
-# pngtopnm) as the picture itself.
+# pngtopnm) as the picture itself; at the default level (ISA-L's deflate)
+# and, on every seventh width, at levels 0 and 9 (zlib's).
 # Usage: png_output_test.sh PICT
 set -euo pipefail
 pict=$(realpath "$1")
@@ -25,18 +26,36 @@ for depth in 1 4 8 24; do
   PICT_PNG_STRIP_BYTES=1 "$pict" convert --to png -j 4 -o "png$depth" "pict$depth" 2>/dev/null
 done
 
+for level in 0 9; do
+  for depth in 8 24; do
+    mkdir -p "level$level-$depth"
+    for w in $(seq 1 7 300); do
+      PICT_PNG_STRIP_BYTES=1 "$pict" convert --png-level "$level" -j 4 "pict$depth/w$w.pict" "level$level-$depth/w$w.png" 2>/dev/null
+    done
+  done
+done
+
 failures=0
+# check PNG REFERENCE: the PNG decodes to the reference's pixels in both.
+check() {
+  convert "$2" -depth 8 ppm:expected.ppm
+  convert "$1" -depth 8 ppm:imagemagick.ppm 2>/dev/null || { echo "ImageMagick cannot read $1"; failures=$((failures + 1)); return; }
+  pngtopnm "$1" 2>/dev/null | convert - -depth 8 ppm:libpng.ppm || { echo "libpng cannot read $1"; failures=$((failures + 1)); return; }
+  if ! cmp -s expected.ppm imagemagick.ppm || ! cmp -s expected.ppm libpng.ppm; then
+    echo "$1: the PNG decodes to other pixels"
+    failures=$((failures + 1))
+  fi
+}
 for depth in 1 4 8 24; do
   for w in $(seq 1 300); do
-    png=png$depth/w$w.png
-    reference=$(ls "reference$depth/w$w".p?m)
-    convert "$reference" -depth 8 ppm:expected.ppm
-    convert "$png" -depth 8 ppm:imagemagick.ppm 2>/dev/null || { echo "ImageMagick cannot read $png"; failures=$((failures + 1)); continue; }
-    pngtopnm "$png" 2>/dev/null | convert - -depth 8 ppm:libpng.ppm || { echo "libpng cannot read $png"; failures=$((failures + 1)); continue; }
-    if ! cmp -s expected.ppm imagemagick.ppm || ! cmp -s expected.ppm libpng.ppm; then
-      echo "depth $depth width $w: the PNG decodes to other pixels"
-      failures=$((failures + 1))
-    fi
+    check "png$depth/w$w.png" "$(ls "reference$depth/w$w".p?m)"
+  done
+done
+for level in 0 9; do
+  for depth in 8 24; do
+    for w in $(seq 1 7 300); do
+      check "level$level-$depth/w$w.png" "$(ls "reference$depth/w$w".p?m)"
+    done
   done
 done
 # One picture alone, its strips on four threads: the same bytes as on one.
@@ -51,4 +70,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures PNG pictures wrong"
   exit 1
 fi
-echo "PNG output: 1200 pictures decode to their pixels in ImageMagick and libpng"
+echo "PNG output: 1372 pictures decode to their pixels in ImageMagick and libpng"

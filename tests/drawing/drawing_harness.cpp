@@ -51,7 +51,7 @@ std::string drawingError(const Bytes& file) {
   return error;
 }
 
-Pixels paintTestDrawing(const Bytes& file, int dpi) {
+Pixels paintTestDrawing(const Bytes& file, int dpi, int64_t bandPixels) {
   const Drawing drawing = readTestDrawing(file);
   CanvasChoice choice;
   choice.dpi = dpi;
@@ -62,7 +62,7 @@ Pixels paintTestDrawing(const Bytes& file, int dpi) {
     ADD_FAILURE() << error;
     return pixels;
   }
-  cairo_surface_t* surface = paintRaster(drawing, canvas, kWhite, {}, &error);
+  cairo_surface_t* surface = paintRaster(drawing, canvas, kWhite, {}, &error, bandPixels);
   if (surface == nullptr) {
     ADD_FAILURE() << error;
     return pixels;

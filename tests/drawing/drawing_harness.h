@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/picture/drawing/drawing_model.h"
+#include "host/picture/drawing/painting/reduced_painting.h"
 #include "tests/support/drawing_builder.h"
 
 struct Pixels {
@@ -30,8 +31,9 @@ struct Pixels {
 Drawing readTestDrawing(const Bytes& file);
 // The message the reader refuses the file with, or "" when it reads it.
 std::string drawingError(const Bytes& file);
-// The drawing painted at its own resolution (dpi 0) or at `dpi`, over white.
-Pixels paintTestDrawing(const Bytes& file, int dpi = 0);
+// The drawing painted at its own resolution (dpi 0) or at `dpi`, over white;
+// below its own, reduced from bands of at most `bandPixels`.
+Pixels paintTestDrawing(const Bytes& file, int dpi = 0, int64_t bandPixels = kReductionBandPixels);
 // Every pixel `factor` times in each direction.
 Pixels enlarged(const Pixels& pixels, int factor);
 // The first differing pixel as text, or "" when equal.

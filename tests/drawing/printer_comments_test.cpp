@@ -199,24 +199,33 @@ TEST_F(PrinterCommentsInPdf, AHugePagesPatchIsCoarser) {
 }
 
 TEST_F(PrinterCommentsInPdf, TransferModesDrawInVectorOutputAsInTheRaster) {
-  // addMax by a Cairo operator, subOver and hilite by a raster patch.
-  for (uint16_t mode : {37, 38, 50}) {
+  // addMax by PDF's lighten (a patch in SVG), blend by opacity, subOver
+  // and hilite by raster patches.
+  for (uint16_t mode : {37, 32, 38, 50}) {
     SCOPED_TRACE(mode);
     DrawingBuilder d({0, 0, 20, 20});
     d.foreground({90, 180, 60}).rectOp(0x0031, {0, 0, 20, 10});
+    d.rgbOp(0x001F, {128, 128, 128});
     d.foreground({200, 100, 30}).penMode(mode).rectOp(0x0031, {5, 5, 15, 15});
     const Bytes file = d.build();
     const Pixels raster = paintTestDrawing(file);
+    const Drawing drawing = readTestDrawing(file);
     std::string error;
-    ASSERT_TRUE(
-        writeVector(readTestDrawing(file), VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
+    ASSERT_TRUE(writeVector(drawing, VectorFormat::Pdf, path("d.pdf"), kWhite, {}, &error))
         << error;
-    ASSERT_TRUE(run("pdftoppm -png -r 72 -singlefile " + path("d.pdf") + " " + path("d")));
-    const Pixels pdf = loadPng(path("d.png"));
-    ASSERT_EQ(pdf.width, 20);
-    for (auto [x, y] : {std::pair{7, 7}, {12, 12}, {2, 2}, {2, 17}}) {
-      for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(pdf.at(x, y)[i], raster.at(x, y)[i], 2) << x << "," << y;
+    ASSERT_TRUE(writeVector(drawing, VectorFormat::Svg, path("d.svg"), kWhite, {}, &error))
+        << error;
+    ASSERT_TRUE(run("pdftoppm -png -r 72 -singlefile " + path("d.pdf") + " " + path("pdf")));
+    ASSERT_TRUE(
+        run("rsvg-convert --dpi-x 72 --dpi-y 72 -o " + path("svg.png") + " " + path("d.svg")));
+    for (const char* name : {"pdf.png", "svg.png"}) {
+      SCOPED_TRACE(name);
+      const Pixels rendered = loadPng(path(name));
+      ASSERT_EQ(rendered.width, 20);
+      for (auto [x, y] : {std::pair{7, 7}, {12, 12}, {2, 2}, {2, 17}}) {
+        for (size_t i = 0; i < 3; ++i) {
+          EXPECT_NEAR(rendered.at(x, y)[i], raster.at(x, y)[i], 2) << x << "," << y;
+        }
       }
     }
   }

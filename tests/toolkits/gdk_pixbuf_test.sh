@@ -9,6 +9,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_containers=$(realpath "${MAKE_MAC_CONTAINERS:?}")
 source_dir=$(realpath "$3")
 loader=$(realpath "$4")
 pixbuf_check=$(realpath "$5")
@@ -25,6 +26,18 @@ cp "$source_dir/host/gdk_pixbuf/pict-mime.xml" share/mime/packages/pictfilter.xm
 update-mime-database share/mime
 export XDG_DATA_DIRS=$work/share:/usr/share XDG_DATA_HOME=$work/no-home
 
+for file in "${mac_readable[@]}"; do
+  case $file in
+    *.as | *.ad) ;;  # no MIME type says AppleSingle or AppleDouble holds a picture
+    *) check "gdk-pixbuf reads $file as pict does" "$pixbuf_check" same "$file" "$file.png" ;;
+  esac
+done
+cp painting.pntg unnamed-painting
+check "a painting is image/x-macpaint by its bytes" \
+  bash -c "'$pixbuf_check' type unnamed-painting | grep -qx image/x-macpaint"
+cp photo.bin unnamed-macbinary
+check "a PICT in MacBinary is image/x-pict by its bytes" \
+  bash -c "'$pixbuf_check' type unnamed-macbinary | grep -qx image/x-pict"
 check "gdk-pixbuf lists pict as writable" bash -c "'$pixbuf_check' formats | grep -qx 'pict writable'"
 for name in "${readable[@]}"; do
   check "gdk-pixbuf reads $name as pict does" "$pixbuf_check" same "$name.pict" "$name.png"
@@ -79,10 +92,9 @@ check "gdk-pixbuf-thumbnailer makes a PICT thumbnail" gdk-pixbuf-thumbnailer -s 
 check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb.png | grep -q '^128 x 80,'"
 check "... and of a version-1 picture without preamble or name" \
   gdk-pixbuf-thumbnailer -s 32 unnamed-bare-version1 thumb-v1.png
-# A large drawing is painted at the size asked for: a thumbnail of a
-# drawing of 10000 x 10000 points passes the loader's limit of 64 Mi pixels,
-# which the drawing at its own size does not. A small one is painted at its
-# own size and scaled, as before.
+# A drawing is painted at the size asked for: a thumbnail of a drawing of
+# 10000 x 10000 points passes the loader's limit of 64 Mi pixels, which the
+# drawing at its own size does not.
 large_drawing large.pict 10000
 check "a large drawing at 128 x 128, by file and in increments" \
   prints "128 x 128, 128 x 128 in increments" "$pixbuf_check" atsize large.pict 128 128
@@ -91,6 +103,18 @@ check "... 128 pixels wide" bash -c "'$pixbuf_check' info thumb-large.png | grep
 check "at its own size it is refused by the loader's limit" \
   prints "the picture of 10000 x 10000 pixels is larger than the PICT loader's limit of 67108864 pixels" \
   "$pixbuf_check" refuse large.pict
+# So is one whose own canvas passes 32767 pixels a side and 1 GiB: the
+# limits hold for the canvas painted.
+drawing_of wide.pict -10000 -20000 10000 20000
+check "a drawing of 40000 x 20000 points at 128 x 64, by file and in increments" \
+  prints "128 x 64, 128 x 64 in increments" "$pixbuf_check" atsize wide.pict 128 64
+check "... and by the thumbnailer" gdk-pixbuf-thumbnailer -s 128 wide.pict thumb-wide.png
+check "... 128 pixels wide, its rectangle painted" bash -c \
+  "'$pixbuf_check' info thumb-wide.png | grep -q '^128 x 64,' &&
+   [ \"\$(convert thumb-wide.png -format '%[fx:mean < 0.05]' info:)\" = 1 ]"
+check "... and whole it is refused by the loader's limit" \
+  prints "the picture of 40000 x 20000 pixels is larger than the PICT loader's limit" \
+  "$pixbuf_check" refuse wide.pict
 check "... which PICT_PIXBUF_MAX_PIXELS sets" \
   prints "the picture of 320 x 200 pixels is larger than the PICT loader's limit of 1000 pixels" \
   env PICT_PIXBUF_MAX_PIXELS=1000 "$pixbuf_check" refuse sample.pict
@@ -105,9 +129,9 @@ check "... and for a pixel map inside a drawing drawn small" bash -c \
 check "... which under the limit draws" \
   prints "64 x 64, 64 x 64 in increments" env PICT_PIXBUF_MAX_PIXELS=10000000 "$pixbuf_check" atsize map.pict 64 64
 cp "$source_dir/samples/sample-drawing.pict" drawing.pict
-check "a small drawing is read at its own size and scaled" \
+check "a small drawing is painted at the size asked for" \
   prints "64 x 39, 64 x 40 in increments" "$pixbuf_check" atsize drawing.pict 64 40
 
 check "the thumbnailer entry names image/x-pict" \
-  grep -qx 'MimeType=image/x-pict;image/pict;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
+  grep -qx 'MimeType=image/x-pict;image/pict;image/x-macpaint;' "$source_dir/host/gdk_pixbuf/pict.thumbnailer"
 finish "gdk-pixbuf loader"

@@ -2,8 +2,10 @@
 # Sourced by the toolkit tests, in their scratch directory: pictures of every
 # kind pict reads, each NAME.pict with NAME.png from `pict convert`, listed
 # in $readable; pictures pict refuses, with its message, in refused.txt
-# ("NAME.pict<TAB>message"); images to save from in $save_sources.
-# Needs $pict, $make_quicktime, $source_dir.
+# ("NAME.pict<TAB>message"); images to save from in $save_sources; Mac files
+# of one picture (MacBinary, AppleSingle, AppleDouble, MacPaint paintings),
+# each FILE with FILE.png, in $mac_readable.
+# Needs $pict, $make_quicktime, $make_containers, $source_dir.
 convert -size 61x17 plasma:fractal -seed 1 rgb.png 2>/dev/null || convert -size 61x17 gradient:red-blue rgb.png
 convert rgb.png -colors 2 -type Palette pal2.png
 convert rgb.png -colors 16 -type Palette pal16.png
@@ -65,6 +67,17 @@ for picture in *.pict; do
 done
 save_sources=(pal16 pal256 gray rgb)
 
+# Mac files of one picture, made by the tests' builder: FILE with the
+# picture it holds.
+"$make_containers" mac
+mac_readable=()
+for pair in photo.bin:picture-1 photo.as:picture-2 photo.ad:picture-3 painting.pntg:painting \
+  painting.bin:painting; do
+  file=${pair%%:*}
+  cp "mac/$file" "$file"
+  "$pict" convert --force "mac/${pair#*:}.pict" "$file.png" && mac_readable+=("$file")
+done
+
 # prints TEXT COMMAND...: the command succeeds and its output holds TEXT.
 prints() {
   local text=$1
@@ -73,14 +86,26 @@ prints() {
   grep -qF -- "$text" out.txt || { echo "  the output of $* lacks '$text':"; cat out.txt; return 1; }
 }
 
-# large_drawing FILE SIDE: a version-1 drawing of SIDE x SIDE points (up to
-# 32767) that paints one rectangle: a few hundred bytes whose canvas at its
-# own size is large.
-large_drawing() {
-  local side
-  side=$(printf '%04x' "$2")
-  local corner="\\x${side:0:2}\\x${side:2:2}\\x${side:0:2}\\x${side:2:2}"
+# drawing_of FILE TOP LEFT BOTTOM RIGHT: a version-1 drawing of that frame
+# (signed 16-bit points) that paints one rectangle 16 points inside it: a
+# few hundred bytes whose canvas at its own size may be huge.
+drawing_of() {
+  local file=$1 words="" inner=""
+  shift
+  local top=$1 left=$2 bottom=$3 right=$4
+  for value in "$top" "$left" "$bottom" "$right"; do
+    words+=$(printf '%04x' $((value & 0xFFFF)))
+  done
+  for value in $((top + 16)) $((left + 16)) "$bottom" "$right"; do
+    inner+=$(printf '%04x' $((value & 0xFFFF)))
+  done
+  hex() { sed 's/\(..\)/\\x\1/g' <<< "$1"; }
   { head -c 512 /dev/zero
-    printf "\\x00\\x00\\x00\\x00\\x00\\x00${corner}\\x11\\x01\\x31\\x00\\x10\\x00\\x10${corner}\\xff"
-  } > "$1"
+    printf "\\x00\\x00$(hex "$words")\\x11\\x01\\x31$(hex "$inner")\\xff"
+  } > "$file"
+}
+
+# large_drawing FILE SIDE: a drawing of SIDE x SIDE points (up to 32767).
+large_drawing() {
+  drawing_of "$1" 0 0 "$2" "$2"
 }

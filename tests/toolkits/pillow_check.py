@@ -86,8 +86,8 @@ def others(paths):
     for path in paths:
         im = Image.open(path)
         im.load()
-        if im.format == "PICT":
-            print(f"{path} opened as PICT")
+        if im.format in ("PICT", "MACPAINT"):
+            print(f"{path} opened as {im.format}")
             failures += 1
     return 1 if failures else 0
 

@@ -8,6 +8,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_containers=$(realpath "${MAKE_MAC_CONTAINERS:?}")
 source_dir=$(realpath "$3")
 PYTHONPATH=$(realpath "$4")
 export PYTHONPATH
@@ -22,8 +23,28 @@ pillow_check=$work/pillow_check
 "$pillow_check" formats > formats.txt
 check "Pillow opens PICT" grep -qx "open PICT" formats.txt
 check "Pillow saves PICT" grep -qx "save PICT" formats.txt
+check "Pillow opens MACPAINT" grep -qx "open MACPAINT" formats.txt
+for file in "${mac_readable[@]}"; do
+  check "Pillow reads $file as pict does" "$pillow_check" same "$file" "$file.png"
+done
+check "a painting is of format MACPAINT, mode 1" \
+  bash -c "'$pillow_check' info painting.pntg | grep -q '^MACPAINT 576 x 720, 1, '"
+check "a PICT in MacBinary is of format PICT" \
+  bash -c "'$pillow_check' info photo.bin | grep -q '^PICT '"
 for name in "${readable[@]}"; do
   check "Pillow reads $name as pict does" "$pillow_check" same "$name.pict" "$name.png"
+done
+# Pictures of several bands (the plugin hands Pillow about 1 MiB of rows at
+# a time): colour, grey and black-and-white rows, each band in its place.
+convert -size 1000x900 plasma:fractal -seed 5 -depth 8 bands-rgb.ppm
+{ printf 'P5\n2000 1200\n255\n'; head -c 2400000 /dev/urandom; } > bands-grey.pgm
+{ printf 'P5\n2000 1200\n255\n'; head -c 2400000 /dev/urandom | tr '\000-\177\200-\377' '\000\377'; } \
+  > bands-bits.pgm
+for bands in "rgb:24" "grey:8" "bits:1"; do
+  name=bands-${bands%%:*}
+  "$pict" convert --depth "${bands#*:}" "$name".p?m "$name.pict" 2>/dev/null
+  "$pict" convert "$name.pict" "$name.png"
+  check "Pillow reads $name, of several bands, as pict does" "$pillow_check" same "$name.pict" "$name.png"
 done
 while IFS=$'\t' read -r -u 3 picture message; do
   check "Pillow refuses $picture with pict's message" \

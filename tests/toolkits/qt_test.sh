@@ -7,6 +7,7 @@
 set -uo pipefail
 pict=$(realpath "$1")
 make_quicktime=$(realpath "$2")
+make_containers=$(realpath "${MAKE_MAC_CONTAINERS:?}")
 source_dir=$(realpath "$3")
 plugin_dir=$(realpath "$4")
 qt_check=$(realpath "$5")
@@ -15,12 +16,17 @@ source "$source_dir/tests/toolkits/make_pictures.sh"
 export QT_PLUGIN_PATH=$plugin_dir
 
 "$qt_check" formats > formats.txt
-for line in "read pict" "read pct" "read pic" "write pict" "mime image/x-pict"; do
+for line in "read pict" "read pct" "read pic" "write pict" "mime image/x-pict" "read pntg" \
+  "mime image/x-macpaint"; do
   check "Qt lists '$line'" grep -qx "$line" formats.txt
 done
 for name in "${readable[@]}"; do
   check "Qt reads $name as pict does" "$qt_check" same "$name.pict" "$name.png"
 done
+for file in "${mac_readable[@]}"; do
+  check "Qt reads $file as pict does" "$qt_check" same "$file" "$file.png"
+done
+check "Qt writes no paintings" bash -c "! grep -qx 'write pntg' formats.txt"
 cp sample.pict sample.pct
 check "Qt reads a .pct" "$qt_check" same sample.pct sample.png
 while IFS=$'\t' read -r -u 3 picture message; do

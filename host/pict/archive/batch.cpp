@@ -24,7 +24,7 @@ class Progress {
   explicit Progress(size_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
 
   void failed(const ConvertJob& job, const std::string& error) {
-    console().error(job.input + ": " + error);
+    console().error(inputName(job) + ": " + error);
   }
 
   void done(const ConvertJob& job, const char* status, double seconds) {
@@ -35,7 +35,7 @@ class Progress {
     if (status == kConverted) ++totals_.converted;
     char time[32];
     std::snprintf(time, sizeof time, "%.2f s", seconds);
-    console().perFile(job.input + " -> " + job.output + ": " + status + ", " + time);
+    console().perFile(inputName(job) + " -> " + job.output + ": " + status + ", " + time);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     console().drawBar(progressLine({done_, total_, totals_.failed, elapsed.count()}));
   }
@@ -115,7 +115,11 @@ BatchTotals runBatch(const std::vector<ConvertJob>& jobs, const BatchOptions& op
   MemoryBudget budget(options.memoryBudget);
   auto done = [&](const ConvertJob& job, const ReportEntry& entry) {
     if (entry.status == kFailed) progress.failed(job, entry.message);
-    if (options.report != nullptr) options.report->write(entry);
+    if (options.report != nullptr) {
+      ReportEntry named = entry;
+      named.picture = job.containedLabel;
+      options.report->write(named);
+    }
     progress.done(job, entry.status, entry.seconds);
   };
   if (options.workerProgram.empty()) {

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <new>
 
+#include "host/containers/mac_contents.h"
+#include "host/containers/pict_signature.h"
 #include "host/pict/conversion/conversion_memory.h"
 #include "host/picture/messages.h"
-#include "host/picture/pict_signature.h"
 #include "host/picture/picture.h"
 #include "host/picture/quicktime/quicktime_image_file.h"
 
@@ -35,7 +36,10 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
   Picture picture;
   std::string error;
   PictureDescription description;
-  if (!picture.open(path, &error) || !picture.describe(&description, &error)) return;
+  const bool opened = path == job.input && job.contained >= 0
+                          ? picture.openContained(path, size_t(job.contained), &error)
+                          : picture.open(path, &error);
+  if (!opened || !picture.describe(&description, &error)) return;
   entry->width = description.width;
   entry->height = description.height;
   entry->depth = description.bitsPerPixel;
@@ -46,9 +50,16 @@ void describePictSide(const ConvertJob& job, ReportEntry* entry) {
 
 // A file found in a folder that none of pict's readers takes: no signature
 // of another format it reads, no PICT header or QuickTime image file's
-// atom, and no picture the picture
-// library finds in it (a README, a WebP image).
+// atom, no Mac container (a damaged one fails as it is converted), and no
+// picture the picture library finds in it (a README, a WebP image, a
+// resource fork of no pictures).
 bool isNoPicture(const std::string& path) {
+  FileBytes file;
+  MacContents contents;
+  std::string damage;
+  if (file.open(path, &damage) && !readMacContents(file, &contents, &damage)) return false;
+  if (!contents.pictures.empty()) return false;
+  if (contents.isContainer()) return true;
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return false;  // fails as it is converted
   uint8_t bytes[kPictSignatureBytes] = {};

@@ -37,9 +37,10 @@ class FolderWalk {
     // An order every run sees alike, so that notes come alike.
     std::sort(entries.begin(), entries.end());
     for (const fs::directory_entry& entry : entries) {
-      if (isHidden(entry.path())) continue;
-      const fs::path name = relative / entry.path().filename();
+      const bool hidden = isHidden(entry.path());
       std::error_code failed;
+      if (hidden && !entry.is_regular_file(failed)) continue;
+      const fs::path name = relative / entry.path().filename();
       const bool link = entry.is_symlink(failed);
       const fs::file_status target = entry.status(failed);
       if (link && !fs::exists(target)) {
@@ -54,7 +55,7 @@ class FolderWalk {
         }
         search(entry.path(), name);
       } else if (fs::is_regular_file(target)) {
-        found_.push_back({entry.path().string(), name});
+        found_.push_back({entry.path().string(), name, hidden});
       }
     }
   }

@@ -14,8 +14,10 @@ bool isQuickTimeImageFileName(const std::string& extension) {
 fs::path plainName(const fs::path& relative, Format to) {
   fs::path name = relative;
   const std::string extension = relative.extension().string();
+  // MacPaint's extension is a picture's too, though pict writes no paintings.
   if (extension.size() > 1 &&
-      (formatFromText(extension.substr(1)) || isQuickTimeImageFileName(extension))) {
+      (formatFromText(extension.substr(1)) || isQuickTimeImageFileName(extension) ||
+       extension == ".pntg" || extension == ".PNTG")) {
     name.replace_extension();
   }
   name += formatExtension(to);

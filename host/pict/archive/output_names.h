@@ -12,10 +12,13 @@ struct BatchInput {
   std::filesystem::path relative;  // its name relative to what was given
   std::filesystem::path output;    // assigned
   bool foundInFolder = false;      // found under a folder given, not named or listed
+  int contained = -1;              // a picture in a Mac container: its place in the list
+  std::string containedLabel;      // and its label
 };
 
 // Gives every input its output below `directory`: its relative name with a
-// picture extension pict knows (.pict, .pct, .pic, .png, .ppm, .pnm, .pgm)
+// picture extension pict knows (.pict, .pct, .pic, .png, .ppm, .pnm, .pgm,
+// MacPaint's .pntg)
 // replaced by the output format's, any other extension kept whole
 // ("a.pict.1" becomes "a.pict.1.png"). Inputs that would still share an
 // output keep their own extension ("a.pct" becomes "a.pct.png"), and a

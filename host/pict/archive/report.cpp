@@ -43,6 +43,7 @@ void Report::write(const ReportEntry& entry) {
   bool outputStray = false;
   std::string line = "{\"input\": " + jsonString(entry.input, &inputStray);
   if (inputStray) line += ", \"inputHex\": \"" + hex(entry.input) + "\"";
+  if (!entry.picture.empty()) line += ", \"picture\": " + jsonString(entry.picture);
   line += ", \"output\": " + jsonString(entry.output, &outputStray);
   if (outputStray) line += ", \"outputHex\": \"" + hex(entry.output) + "\"";
   line += ", \"status\": \"" + std::string(entry.status) + "\"";

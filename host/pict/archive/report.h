@@ -11,6 +11,7 @@
 
 struct ReportEntry {
   std::string input;
+  std::string picture;  // the picture in a Mac container (PICT 128 "Title"), if one
   std::string output;
   const char* status = "converted";  // converted, skipped or failed
   std::string message;               // for a failure

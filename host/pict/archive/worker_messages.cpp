@@ -37,7 +37,7 @@ bool receiveAll(int socket, void* data, size_t size) {
 }
 
 // Fields kept apart: the message's words after its first.
-constexpr size_t kJobFields = 17;
+constexpr size_t kJobFields = 19;
 constexpr size_t kDoneFields = 12;
 
 std::string optionalNumber(const std::optional<int32_t>& value) {
@@ -115,6 +115,8 @@ WorkerMessage jobMessage(const ConvertJob& job, bool skipExisting, bool describe
           std::to_string(job.dpi),
           std::to_string(job.maxPixels),
           job.skipNonPicture ? "1" : "0",
+          std::to_string(job.contained),
+          job.containedLabel,
           skipExisting ? "1" : "0",
           describe ? "1" : "0"};
 }
@@ -134,8 +136,10 @@ bool readJobMessage(const WorkerMessage& m, ConvertJob* job, bool* skipExisting,
   job->dpi = int(number(m[13]));
   job->maxPixels = number(m[14]);
   job->skipNonPicture = m[15] == "1";
-  *skipExisting = m[16] == "1";
-  *describe = m[17] == "1";
+  job->contained = int(number(m[16]));
+  job->containedLabel = m[17];
+  *skipExisting = m[18] == "1";
+  *describe = m[19] == "1";
   return true;
 }
 

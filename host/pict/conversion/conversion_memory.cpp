@@ -19,7 +19,10 @@ uint64_t conversionMemory(const ConvertJob& job) {
   canvas.dpi = job.dpi;
   canvas.maxPixels = job.maxPixels;
   picture.setDrawingCanvas(canvas);
-  if (!picture.open(job.input, &error) || !picture.describe(&description, &error)) {
+  const bool opened = job.contained >= 0
+                          ? picture.openContained(job.input, size_t(job.contained), &error)
+                          : picture.open(job.input, &error);
+  if (!opened || !picture.describe(&description, &error)) {
     return kEveryConversion;  // refused at once when converted
   }
   const uint64_t pixels = uint64_t(description.width) * uint64_t(description.height);
@@ -27,6 +30,8 @@ uint64_t conversionMemory(const ConvertJob& job) {
     case PictureKind::Drawing:
     case PictureKind::QuickTime:
       return kEveryConversion + 4 * pixels;  // a canvas of four bytes a pixel
+    case PictureKind::MacPaint:
+      return kEveryConversion + pixels / 8;  // the painting unpacked, a bit a pixel
     case PictureKind::Pixels:
       // Rows stream from the module, unless a PICT is saved again from
       // rows held in memory.

@@ -11,6 +11,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/pnm_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/containers/mac_contents.h"
 #include "host/pict/console/console.h"
 #include "host/pict/conversion/output_file.h"
 #include "host/pict/conversion/quantize.h"
@@ -209,7 +210,10 @@ bool vectorFromPict(const ConvertJob& job, Picture& picture, OutputFile& output,
 
 bool fromPict(const ConvertJob& job, std::string* error) {
   Picture picture;
-  if (!picture.open(job.input, error)) return false;
+  const bool opened = job.contained >= 0
+                          ? picture.openContained(job.input, size_t(job.contained), error)
+                          : picture.open(job.input, error);
+  if (!opened) return false;
   CanvasChoice canvas;
   canvas.dpi = job.dpi;
   canvas.maxPixels = job.maxPixels;
@@ -290,9 +294,10 @@ bool toOther(const ConvertJob& job, std::string* error) {
       if (source == nullptr) return false;
     }
     source = remapColors(std::move(source), used);
-  } else if (!job.png.insideJob) {
+  } else if (!job.png.insideJob && !source->decodesAhead()) {
     // A single conversion decodes on a second core while the module packs
-    // and writes (a batch's files already fill the cores).
+    // and writes (a batch's files already fill the cores); a PNG inflated
+    // and unfiltered on threads of its own is taken as it is.
     source = readAhead(std::move(source));
   }
   return saveAsPict(job, *source, output, error);
@@ -303,6 +308,15 @@ bool toOther(const ConvertJob& job, std::string* error) {
 // A file of a format pict does not read, named when its signature is a
 // well-known one; empty otherwise (PICT has no signature at its start).
 std::string unreadFormat(const std::string& path) {
+  // A Mac container's first bytes are offsets and lengths, which may look
+  // like another format's signature (a resource fork's like an icon's).
+  FileBytes file;
+  MacContents contents;
+  std::string damage;
+  if (file.open(path, &damage) &&
+      (!readMacContents(file, &contents, &damage) || contents.isContainer())) {
+    return "";
+  }
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) return "";
   unsigned char bytes[16] = {};
@@ -311,8 +325,12 @@ std::string unreadFormat(const std::string& path) {
   return unreadFormatName(bytes, count);
 }
 
+std::string inputName(const ConvertJob& job) {
+  return job.contained < 0 ? job.input : job.input + ": " + job.containedLabel;
+}
+
 bool convertFile(const ConvertJob& job, std::string* error) {
-  if (job.inputFormat == Format::Pict && job.input != "-") {
+  if (job.inputFormat == Format::Pict && job.input != "-" && job.contained < 0) {
     const std::string other = unreadFormat(job.input);
     if (!other.empty()) {
       *error = other + "; pict reads " + kFormatsRead;

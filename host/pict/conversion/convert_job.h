@@ -10,6 +10,11 @@
 struct ConvertJob {
   std::string input;   // a path, or "-" for standard input
   std::string output;  // a path, or "-" for standard output
+  // A picture in a Mac container: its place in the container's list
+  // (readMacContents's order) and its label (PICT 128 "Title"); -1 for the
+  // whole file.
+  int contained = -1;
+  std::string containedLabel;
   Format inputFormat = Format::Pict;
   Format outputFormat = Format::Png;
   int depth = 0;  // PICT output: 1, 4, 8 or 24; 0 follows the input
@@ -25,6 +30,10 @@ struct ConvertJob {
   // skipped, not failed.
   bool skipNonPicture = false;
 };
+
+// The input as messages and reports name it: the file, or the file and
+// the picture in it ("game.rsrc: PICT 128").
+std::string inputName(const ConvertJob& job);
 
 // Converts; false with a one-line reason. A failed conversion leaves no
 // output file behind.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/pict/png/png_filter.h"
+#include "host/pict/png/strip_deflate.h"
 #include "host/pict/threads/thread_pool.h"
 
 namespace {
@@ -79,27 +80,8 @@ struct Strip {
     std::vector<uint8_t>().swap(before);
 
     length = input.size();
-    adler = uint32_t(adler32(1, input.data(), uInt(input.size())));
-    z_stream z{};
-    // As libpng: filtered data compresses best with the filtered strategy.
-    const int strategy = shape.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY;
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
-      failed = true;
-      done = true;
-      return;
-    }
-    if (!dictionary.empty()) {
-      deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size()));
-    }
-    output.resize(deflateBound(&z, uLong(input.size())) + 16);
-    z.next_in = input.data();
-    z.avail_in = uInt(input.size());
-    z.next_out = output.data();
-    z.avail_out = uInt(output.size());
-    const int result = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
-    failed = last ? result != Z_STREAM_END : result != Z_OK || z.avail_in != 0;
-    output.resize(output.size() - z.avail_out);
-    deflateEnd(&z);
+    adler = stripAdler32(1, input.data(), input.size());
+    failed = !deflateStrip(input, dictionary, last, level, shape.adaptive, &output);
     done = true;
   }
 };
@@ -283,8 +265,8 @@ class ParallelPngSink : public RowSink {
     uint8_t head[8];
     put32(head, uint32_t(size));
     std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0, head + 4, 4);
-    if (size > 0) crc = crc32(crc, data, uInt(size));
+    uint32_t crc = chunkCrc32(0, head + 4, 4);
+    if (size > 0) crc = chunkCrc32(crc, data, size);
     uint8_t tail[4];
     put32(tail, uint32_t(crc));
     return std::fwrite(head, 1, 8, file_) == 8 &&

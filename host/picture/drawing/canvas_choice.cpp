@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int64_t kLongestCairoSide = 32767;
-
 int64_t rounded(int64_t n, int64_t a, int64_t b) {
   return (2 * n * a + b) / (2 * b);
 }
@@ -29,8 +27,8 @@ int64_t ownSide(int64_t space, int64_t frame, int dpi, int64_t scaleSource,
 
 }  // namespace
 
-bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCanvas* canvas,
-                   std::string* error) {
+bool drawingCanvasSize(const Drawing& drawing, const CanvasChoice& choice, int64_t* canvasWidth,
+                       int64_t* canvasHeight, std::string* error) {
   const Rect& space = drawing.space;
   const Rect& frame = drawing.frame;
   if (space.width() <= 0 || space.height() <= 0 || frame.width() <= 0 || frame.height() <= 0) {
@@ -50,8 +48,15 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
     height = ownSide(space.height(), frame.height(), drawing.headerDpiY, drawing.scaleSourceY,
                      drawing.scaleDestinationY);
   }
-  width = std::max<int64_t>(width, 1);
-  height = std::max<int64_t>(height, 1);
+  *canvasWidth = std::max<int64_t>(width, 1);
+  *canvasHeight = std::max<int64_t>(height, 1);
+  return true;
+}
+
+bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCanvas* canvas,
+                   std::string* error) {
+  int64_t width, height;
+  if (!drawingCanvasSize(drawing, choice, &width, &height, error)) return false;
   if (width * height * 4 > kLargestCanvasBytes) {
     *error = "the drawing's canvas of " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels would pass 1 GiB";
@@ -70,11 +75,12 @@ bool drawingCanvas(const Drawing& drawing, const CanvasChoice& choice, DrawingCa
   }
   canvas->width = int(width);
   canvas->height = int(height);
-  // One pixel a unit when the canvas is the space give or take the unit a
-  // writer's rounding leaves: the space is then drawn unscaled and its last
-  // row or column, if any, falls outside.
-  canvas->exact = std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
+  canvas->exact = oneUnitAPixel(drawing.space, width, height);
   return true;
+}
+
+bool oneUnitAPixel(const Rect& space, int64_t width, int64_t height) {
+  return std::abs(width - space.width()) <= 1 && std::abs(height - space.height()) <= 1;
 }
 
 bool withinImageLimit(const CanvasChoice& choice, int64_t width, int64_t height, const char* what,

@@ -9,6 +9,8 @@
 
 // A canvas past this many bytes (four a pixel) is refused.
 inline constexpr int64_t kLargestCanvasBytes = int64_t(1) << 30;
+// Nor can Cairo make an image surface longer than this on a side.
+inline constexpr int64_t kLongestCairoSide = 32767;
 
 struct CanvasChoice {
   int dpi = 0;            // 0: the picture's own resolution (or its pixel maps' finer one)
@@ -34,6 +36,16 @@ struct DrawingCanvas {
   int height = 0;
   bool exact = false;  // one pixel a unit of the picture's space
 };
+
+// The size in pixels of the canvas the choice gives, within no limit;
+// false with a message when the drawing has no size.
+bool drawingCanvasSize(const Drawing& drawing, const CanvasChoice& choice, int64_t* width,
+                       int64_t* height, std::string* error);
+
+// Whether a canvas of width x height is one pixel a unit of `space`, give
+// or take the unit a writer's rounding leaves: the space is then drawn
+// unscaled and its last row or column, if any, falls outside.
+bool oneUnitAPixel(const Rect& space, int64_t width, int64_t height);
 
 // The canvas a raster output of the drawing has. False with a message when
 // it has no size, or passes 1 GiB, `maxPixels` or Cairo's 32767 pixels a

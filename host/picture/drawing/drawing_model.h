@@ -144,10 +144,19 @@ struct TextOperation {
   double centreH = 0, centreV = 0;
   uint8_t flip = 0;               // 1 horizontal, 2 vertical
   double ratioH = 1, ratioV = 1;  // TxRatio: the text scaled about its origin
-  // Where the picture shows the Mac's advance of the run (a DHText run
-  // continuing from it) and the stand-in face is wider: the run condensed
-  // to that advance, horizontally.
-  double fit = 1;
+  // The room the picture's layout gives the run, in points (the DHText
+  // run continuing from it, the box erased for it), 0 when none shows; a
+  // stand-in face wider than it is condensed into it, by a box no more than
+  // `widest` times (0: any).
+  double room = 0;
+  double widest = 0;
+
+  // The horizontal scale that fits a run of `advance` points (TxRatio
+  // applied) into its room.
+  double fitFor(double advance) const {
+    if (room <= 0 || advance <= room || (widest > 0 && advance > room * widest)) return 1;
+    return room / advance;
+  }
 };
 
 // A pixel map drawn from its srcRect (in the image's own pixels, the

@@ -7,10 +7,10 @@ import threading
 
 INDEXED, GRAY, RGB = 0, 1, 2
 
-# Bytes that say a file may be a PICT: the version opcode and number of a
-# version-1 (11 01) or version-2 (00 11 02 FF) header, at 10 or after the
-# 512-byte preamble at 522.
-SIGNATURE_BYTES = 526
+# Bytes that say a file may be a picture the library reads: a PICT file's
+# header, or a Mac file's of one picture (MacBinary, AppleSingle,
+# AppleDouble, a MacPaint painting).
+SIGNATURE_BYTES = 2048
 
 
 class PictureError(OSError):
@@ -38,6 +38,13 @@ class Layout(ctypes.Structure):
         return bytes(self.palette[: 3 * self.palette_size])
 
 
+# What pictfilter_read_bands calls with each band: first row, rows, pixels.
+BAND = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32,
+                        ctypes.c_void_p)
+
+# Rows a band holds: about 1 MiB of them.
+BAND_BYTES = 1 << 20
+
 _library = None
 _library_lock = threading.Lock()
 
@@ -55,6 +62,9 @@ def library():
             lib.pictfilter_open.restype = ctypes.c_void_p
             lib.pictfilter_read.argtypes = [ctypes.c_void_p, ctypes.c_void_p, size, error, size]
             lib.pictfilter_read.restype = ctypes.c_int
+            lib.pictfilter_read_bands.argtypes = [ctypes.c_void_p, ctypes.c_int32, BAND,
+                                                  ctypes.c_void_p, error, size]
+            lib.pictfilter_read_bands.restype = ctypes.c_int
             lib.pictfilter_close.argtypes = [ctypes.c_void_p]
             lib.pictfilter_close.restype = None
             lib.pictfilter_limit_pixels.argtypes = [ctypes.c_void_p, ctypes.c_int64]
@@ -62,16 +72,14 @@ def library():
             lib.pictfilter_save.argtypes = [ctypes.c_char_p, ctypes.POINTER(Layout),
                                             ctypes.c_char_p, size, error, size]
             lib.pictfilter_save.restype = ctypes.c_int
+            lib.pictfilter_has_signature.argtypes = [ctypes.c_char_p, size]
+            lib.pictfilter_has_signature.restype = ctypes.c_int
             _library = lib
     return _library
 
 
 def has_signature(start):
-    for at in (10, 522):
-        if start[at:at + 4] == b"\x00\x11\x02\xff" or start[at:at + 2] == b"\x11\x01":
-            return True
-    # A QuickTime image file, read by the picture library too.
-    return start[4:8] in (b"idsc", b"idat", b"iicc", b"pnot")
+    return library().pictfilter_has_signature(bytes(start), len(start)) == 1
 
 
 def _message(buffer):
@@ -79,7 +87,8 @@ def _message(buffer):
 
 
 class Picture:
-    """A picture opened by path: its layout at once, its pixels on read()."""
+    """A picture opened by path: its layout at once, its pixels on
+    read_bands()."""
 
     def __init__(self, path):
         self.layout = Layout()
@@ -89,20 +98,36 @@ class Picture:
         if not self._handle:
             raise PictureError(_message(error))
 
-    def read(self, max_pixels=0):
-        """Every row, top first, as bytes in the layout's model; an image of
-        the read (the canvas, an image inside the picture) of more than
-        `max_pixels` (0: no limit) fails it."""
+    def read_bands(self, take, max_pixels=0):
+        """Every row, top first, a band at a time: take(first_row, rows,
+        pixels) with the band's rows in the layout's model, a bytes-like
+        ctypes array over the library's band, valid during the call only.
+        An exception from take stops the read and is raised again here. An
+        image of the read (the canvas, an image inside the picture) of more
+        than `max_pixels` (0: no limit) fails it."""
         if max_pixels:
             library().pictfilter_limit_pixels(self._handle, max_pixels)
-        size = self.layout.row_bytes() * self.layout.height
-        pixels = ctypes.create_string_buffer(size)
+        row_bytes = self.layout.row_bytes()
+        band_rows = max(1, BAND_BYTES // max(row_bytes, 1))
+        raised = []
+
+        def band(context, first_row, rows, pixels):
+            try:
+                view = (ctypes.c_uint8 * (rows * row_bytes)).from_address(pixels)
+                take(first_row, rows, view)
+                return 1
+            except BaseException as error:  # raised again below, after the read
+                raised.append(error)
+                return 0
+
         error = ctypes.create_string_buffer(512)
-        ok = library().pictfilter_read(self._handle, pixels, size, error, len(error))
+        ok = library().pictfilter_read_bands(self._handle, band_rows, BAND(band), None,
+                                             error, len(error))
         self.close()
+        if raised:
+            raise raised[0]
         if not ok:
             raise PictureError(_message(error))
-        return pixels.raw
 
     def close(self):
         if self._handle:

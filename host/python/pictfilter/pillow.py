@@ -1,6 +1,8 @@
-"""The PICT format for Pillow, registered on import.
+"""The PICT and MACPAINT formats for Pillow, registered on import.
 
-``Image.open`` takes PICT files with or without the 512-byte preamble, and
+``Image.open`` takes PICT files with or without the 512-byte preamble,
+MacPaint paintings (mode ``1``), and either in MacBinary, AppleSingle or
+AppleDouble, or as the one picture of a resource fork; it
 knows ``size``, ``mode`` (``RGB``, ``P`` with the palette, ``1`` or ``L``)
 and ``info["dpi"]`` before it decodes the pixels; ``Image.save`` writes
 ``1`` images at 1 bit, 8 bits with a palette for ``P`` and of greys for
@@ -18,6 +20,10 @@ from pictfilter import _native
 
 FORMAT = "PICT"
 EXTENSIONS = (".pict", ".pct", ".pic")
+MACPAINT_FORMAT = "MACPAINT"
+MACPAINT_EXTENSIONS = (".pntg",)
+# What the library calls a painting's compression.
+MACPAINT_COMPRESSION = b"MacPaint"
 WHITE_AND_BLACK = (b"\xff\xff\xff\x00\x00\x00", b"\x00\x00\x00\xff\xff\xff")
 
 
@@ -27,9 +33,9 @@ def _accept(prefix):
     return True
 
 
-def _named_as_pict(filename):
+def _named_as(filename, extensions):
     return isinstance(filename, (str, bytes, os.PathLike)) and \
-        os.fsdecode(filename).lower().endswith(EXTENSIONS)
+        os.fsdecode(filename).lower().endswith(extensions)
 
 
 class _MemoryFile:
@@ -72,6 +78,8 @@ def _pixel_limit():
 class PictImageFile(ImageFile.ImageFile):
     format = FORMAT
     format_description = "PICT (QuickDraw picture)"
+    extensions = EXTENSIONS
+    paintings = False  # MacPaint paintings are MacPaintImageFile's
 
     def _open(self):
         start = self.fp.read(_native.SIGNATURE_BYTES)
@@ -87,12 +95,16 @@ class PictImageFile(ImageFile.ImageFile):
             self._picture = _native.Picture(path)
         except _native.PictureError as error:
             self._release_memory()
-            if _named_as_pict(self.filename):
+            if _named_as(self.filename, self.extensions):
                 raise
             # A file of another kind may show those bytes: let the other
             # formats try it.
             raise SyntaxError(str(error)) from error
         layout = self._picture.layout
+        if (layout.compression == MACPAINT_COMPRESSION) != self.paintings:
+            self._picture = None
+            self._release_memory()
+            raise SyntaxError("a MacPaint painting" if not self.paintings else "not a painting")
         palette = layout.palette_bytes()
         self._size = (layout.width, layout.height)
         self.info["dpi"] = (layout.dpi_x, layout.dpi_y)
@@ -115,21 +127,43 @@ class PictImageFile(ImageFile.ImageFile):
 
     def load(self):
         if getattr(self, "_picture", None) is not None:
+            # The rows go into Pillow's image a band at a time, as the
+            # library reads them: the picture is held once, in the image,
+            # which is made when the first band comes (a picture refused
+            # before any row costs none) and kept only once every row is in.
+            width = self.size[0]
+            image = []
+            # Index of white or of black to Pillow's 1 (white) and 0.
+            to_bits = bytes(255 if i == getattr(self, "_white", 0) else 0 for i in range(256))
+
+            def take(first_row, rows, pixels):
+                if not image:
+                    image.append(Image.core.new(self.mode, self.size))
+                if self.mode == "1":
+                    pixels = bytes(pixels).translate(to_bits)
+                decoder = Image._getdecoder(self.mode, "raw", self._rawmode)
+                decoder.setimage(image[0], (0, first_row, width, first_row + rows))
+                consumed, status = decoder.decode(pixels)
+                if status < 0:
+                    raise OSError("the picture's rows do not fit the image")
+
             try:
-                pixels = self._picture.read(_pixel_limit())
+                self._picture.read_bands(take, _pixel_limit())
             finally:
                 self._picture = None
                 self._release_memory()
-            if self.mode == "1":
-                # Index of white or of black to Pillow's 1 (white) and 0.
-                white = self._white
-                pixels = pixels.translate(bytes(255 if i == white else 0 for i in range(256)))
-            self.im = Image.core.new(self.mode, self.size)
-            self.frombytes(pixels, "raw", self._rawmode)
+            self.im = image[0] if image else Image.core.new(self.mode, self.size)
             if self._exclusive_fp and self._close_exclusive_fp_after_loading:
                 self.fp.close()
             self.fp = None
         return super().load()
+
+
+class MacPaintImageFile(PictImageFile):
+    format = MACPAINT_FORMAT
+    format_description = "MacPaint painting"
+    extensions = MACPAINT_EXTENSIONS
+    paintings = True
 
 
 def _rows_for_saving(im):
@@ -187,3 +221,6 @@ Image.register_open(FORMAT, PictImageFile, _accept)
 Image.register_save(FORMAT, _save)
 Image.register_extensions(FORMAT, list(EXTENSIONS))
 Image.register_mime(FORMAT, "image/x-pict")
+Image.register_open(MACPAINT_FORMAT, MacPaintImageFile, _accept)
+Image.register_extensions(MACPAINT_FORMAT, list(MACPAINT_EXTENSIONS))
+Image.register_mime(MACPAINT_FORMAT, "image/x-macpaint")

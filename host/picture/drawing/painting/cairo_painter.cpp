@@ -46,23 +46,24 @@ bool onRaster(cairo_t* cr) {
 }
 
 // On a vector surface, the Cairo operator that draws a transfer mode as
-// Color QuickDraw did, and the source's opacity: addMax is the larger
-// component (lighten), adMin the smaller (darken), addPin pinned at white
-// Cairo's saturating add, blend with a grey weight the source over at that
-// opacity. The other modes are drawn as raster patches.
-bool vectorOperatorFor(const PixelTransfer& transfer, cairo_operator_t* op, double* alpha) {
+// Color QuickDraw did and the surface keeps as vectors, and the source's
+// opacity: blend with a grey weight is the source over at that opacity; in
+// PDF, which has the blend modes, addMax is the larger component (lighten)
+// and adMin the smaller (darken). Cairo's SVG has no blend modes (it would
+// make the whole page an image) and the other modes none in either: those
+// are drawn as raster patches.
+bool vectorOperatorFor(cairo_t* cr, const PixelTransfer& transfer, cairo_operator_t* op,
+                       double* alpha) {
   *alpha = 1;
+  const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
   const DrawColor& c = transfer.opColor;
   switch (transfer.mode) {
     case 37:
       *op = CAIRO_OPERATOR_LIGHTEN;
-      return true;
+      return pdf;
     case 39:
       *op = CAIRO_OPERATOR_DARKEN;
-      return true;
-    case 33:
-      *op = CAIRO_OPERATOR_ADD;
-      return c == kWhite;
+      return pdf;
     case 32:
       *op = CAIRO_OPERATOR_OVER;
       *alpha = c.red / 255.0;
@@ -244,7 +245,7 @@ class Painter {
   void drawTransferred(const PixelTransfer& transfer, Source source) {
     cairo_operator_t op;
     double alpha;
-    if (!onRaster(cr_) && vectorOperatorFor(transfer, &op, &alpha)) {
+    if (!onRaster(cr_) && vectorOperatorFor(cr_, transfer, &op, &alpha)) {
       cairo_push_group(cr_);
       source(cr_);
       cairo_pop_group_to_source(cr_);
@@ -318,7 +319,10 @@ class Painter {
     if (text.flip == 1) cairo_scale(cr_, -1, 1);
     if (text.flip == 2) cairo_scale(cr_, 1, -1);
     cairo_translate(cr_, text.origin.h - cx, text.origin.v - cy);
-    cairo_scale(cr_, text.ratioH * text.fit, text.ratioV);
+    // Condensed into the room the picture's layout gives the run.
+    const double fit =
+        text.room > 0 ? text.fitFor(measureText(text.style, text.macRoman) * text.ratioH) : 1;
+    cairo_scale(cr_, text.ratioH * fit, text.ratioV);
     if (pixelByPixel(text.transfer)) {
       // The glyphs in the foreground colour are the source.
       drawTransferred(text.transfer,
@@ -460,6 +464,9 @@ class Painter {
   double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
                   std::string_view macRoman) const {
     return options_.text->draw(cr, style, x, y, macRoman);
+  }
+  double measureText(const TextStyle& style, std::string_view macRoman) const {
+    return options_.text->measure(style, macRoman);
   }
   TextCell measureCell(const TextStyle& style, std::string_view macRoman) const {
     return options_.text->measureCell(style, macRoman);

@@ -43,9 +43,21 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
 
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
-                             std::string* error) {
+                             std::string* error, int64_t bandPixels) {
   const TextPainter* text;
   if (!textFor(drawing, &text, error)) return nullptr;
+  // Below one pixel a unit: painted exactly in bands and reduced.
+  ReductionPlan plan;
+  if (planReduction(drawing, canvas, &plan, bandPixels)) {
+    return paintReduced(
+        plan, canvas,
+        [&](cairo_t* cr, int top) {
+          cairo_translate(cr, 0, -top);
+          paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, background,
+                  quickTime, text);
+        },
+        error);
+  }
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.width, canvas.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

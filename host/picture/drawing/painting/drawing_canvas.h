@@ -11,14 +11,17 @@
 #include "host/picture/drawing/canvas_choice.h"
 #include "host/picture/drawing/drawing_model.h"
 #include "host/picture/drawing/painting/cairo_painter.h"
+#include "host/picture/drawing/painting/reduced_painting.h"
 
 using QuickTimePainter = std::function<void(cairo_t*, const QuickTimeOperation&)>;
 
 // Paints the drawing over `background` on an RGB24 image surface of the
 // canvas's size; null with a message when Cairo cannot make the surface.
+// A canvas smaller than the drawing's space is reduced from a painting in
+// bands of at most `bandPixels` (reduced_painting.h).
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
-                             std::string* error);
+                             std::string* error, int64_t bandPixels = kReductionBandPixels);
 
 // Writes the drawing at the frame's size in points.
 bool writeVector(const Drawing& drawing, VectorFormat format, const std::string& path,

@@ -64,11 +64,8 @@ class OpcodeReader {
   TextStyle textStyle() const;
   bool readText(uint16_t opcode);
   bool readPixelMap(uint16_t opcode);
-  // A run's advance in points by the painter's text, before TxRatio; fails
-  // with the reason when the painter or its text cannot be loaded.
-  bool measureRun(const TextOperation& text, double* advance);
-  bool fitLastText(int32_t dh);
-  bool fitToBox(TextOperation* text);
+  void noteRoomOfLastText(int32_t dh);
+  void noteRoomInBox(TextOperation* text) const;
   // The finest srcRect over dstRect along each axis.
   void noteScale(const Rect& source, const Rect& destination);
   bool readPattern(uint16_t opcode, PatternSlot* slot);

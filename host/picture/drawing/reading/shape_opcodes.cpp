@@ -1,6 +1,7 @@
 // Shapes, lines and the inks they are drawn with.
 #include <cmath>
 
+#include "host/picture/drawing/drawing_renderer.h"
 #include "host/picture/drawing/reading/opcode_reader.h"
 #include "host/picture/drawing/reading/region_data.h"
 
@@ -139,9 +140,16 @@ bool OpcodeReader::readLine(uint16_t opcode) {
   const bool fromPen = opcode == 0x0021 || opcode == 0x0023;
   if (fromPen && state_.penAfterText) {
     const TextOperation& text = *state_.penAfterText;
-    double advance;
-    if (!measureRun(text, &advance)) return false;
-    advance *= text.ratioH * text.fit;
+    std::string error;
+    const DrawingRenderer* renderer = drawingRenderer(&error);
+    double measured;
+    if (renderer == nullptr ||
+        !renderer->measureText(text.style, text.macRoman, &measured, &error)) {
+      painterMissing_ = true;
+      return fail(error);
+    }
+    measured *= text.ratioH;
+    const double advance = measured * text.fitFor(measured);
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();
   }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/picture/drawing/drawing_renderer.h"
 #include "host/picture/drawing/reading/opcode_reader.h"
 #include "host/picture/drawing/reading/quickdraw_colors.h"
 #include "reader/opcode_table.h"
@@ -34,7 +33,7 @@ bool OpcodeReader::readText(uint16_t opcode) {
       break;
     case 0x0029:
       at.h += head[0];
-      if (!fitLastText(head[0])) return false;
+      noteRoomOfLastText(head[0]);
       break;
     case 0x002A:
       at.v += head[0];
@@ -58,7 +57,7 @@ bool OpcodeReader::readText(uint16_t opcode) {
   operation.transfer = ink.transfer;
   operation.ratioH = state_.ratioH;
   operation.ratioV = state_.ratioV;
-  if (!fitToBox(&operation)) return false;
+  noteRoomInBox(&operation);
   // The pen ends past the text; it is measured only when a line starts
   // from there.
   state_.penAfterText = operation;
@@ -66,23 +65,14 @@ bool OpcodeReader::readText(uint16_t opcode) {
   return true;
 }
 
-bool OpcodeReader::measureRun(const TextOperation& text, double* advance) {
-  std::string error;
-  const DrawingRenderer* renderer = drawingRenderer(&error);
-  if (renderer == nullptr || !renderer->measureText(text.style, text.macRoman, advance, &error)) {
-    painterMissing_ = true;
-    return fail(error);
-  }
-  return true;
-}
-
 // A DHText run starts `dh` past the run before it on the same line: where
 // that run is as wide as the Mac drew it, dh is its advance in the Mac's
-// font. A stand-in face that is wider is condensed to it.
-bool OpcodeReader::fitLastText(int32_t dh) {
+// font. (A run that leaves room before the next is not condensed: its
+// stand-in is narrower than dh.) The painter measures.
+void OpcodeReader::noteRoomOfLastText(int32_t dh) {
   const std::vector<size_t> last = std::move(state_.lastText);
   state_.lastText.clear();
-  if (dh <= 0) return true;
+  if (dh <= 0) return;
   for (size_t index : last) {
     if (index >= drawing_->operations.size()) continue;
     auto* text = std::get_if<TextOperation>(&drawing_->operations[index].what);
@@ -90,37 +80,28 @@ bool OpcodeReader::fitLastText(int32_t dh) {
         text->origin.h + dh != state_.textLocation.h) {
       continue;
     }
-    double advance;
-    if (!measureRun(*text, &advance)) return false;
-    advance *= text->ratioH;
-    // Runs that end in spaces or leave room before the next are not
-    // measured by it.
-    if (advance > dh + 0.5) text->fit = dh / advance;
+    text->room = dh;
     if (state_.penAfterText && state_.penAfterText->origin.h == text->origin.h) {
-      state_.penAfterText->fit = text->fit;
+      state_.penAfterText->room = dh;
     }
   }
-  return true;
 }
 
 // Drawing programs erase a label's box just before its text, the text a
-// margin in from the box's left: a stand-in face a little wider than the
-// box less that margin on the right is condensed to it (a run far wider
-// was meant to overflow).
-bool OpcodeReader::fitToBox(TextOperation* text) {
+// margin in from the box's left: the room is the box less that margin on
+// the right too, for a stand-in face a little wider (a run far wider was
+// meant to overflow).
+void OpcodeReader::noteRoomInBox(TextOperation* text) const {
   constexpr double kWidestStandIn = 1.15;
-  if (drawing_->operations.empty()) return true;
+  if (drawing_->operations.empty()) return;
   const auto* box = std::get_if<ShapeOperation>(&drawing_->operations.back().what);
-  if (box == nullptr || box->kind != ShapeKind::Rect || box->verb != ShapeVerb::Erase) return true;
+  if (box == nullptr || box->kind != ShapeKind::Rect || box->verb != ShapeVerb::Erase) return;
   const Rect& r = box->rect;
   const int32_t margin = text->origin.h - r.left;
   const double room = double(r.right) - text->origin.h - margin;
-  if (margin < 0 || room <= 0 || text->origin.v <= r.top || text->origin.v > r.bottom) return true;
-  double advance;
-  if (!measureRun(*text, &advance)) return false;
-  advance *= text->ratioH;
-  if (advance > room && advance <= room * kWidestStandIn) text->fit = room / advance;
-  return true;
+  if (margin < 0 || room <= 0 || text->origin.v <= r.top || text->origin.v > r.bottom) return;
+  text->room = room;
+  text->widest = kWidestStandIn;
 }
 
 bool OpcodeReader::readPixelMap(uint16_t opcode) {

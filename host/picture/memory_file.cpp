@@ -1,4 +1,4 @@
-#include "host/toolkit/memory_file.h"
+#include "host/picture/memory_file.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>

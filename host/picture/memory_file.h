@@ -1,7 +1,8 @@
-// Bytes a toolkit hands over in memory (a GdkPixbufLoader's increments, a
-// QIODevice, a Python file object), kept in an anonymous in-memory file so
-// that the module can open them by a path like any file, and the file the
-// module writes a save into before the toolkit copies it out.
+// Bytes in memory kept in an anonymous in-memory file, so that the module
+// and the picture library can open them by a path like any file: what a
+// toolkit hands over (a GdkPixbufLoader's increments, a QIODevice, a Python
+// file object), a picture taken out of a Mac container, and the file the
+// module writes a save into before a toolkit copies it out.
 #pragma once
 
 #include <cstddef>

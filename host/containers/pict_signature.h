@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // Bytes to look at: enough for a header after the preamble.
 inline constexpr size_t kPictSignatureBytes = 526;
