@@ -1,9 +1,12 @@
 // Drawings read and painted: 10,000 operations at 72 dpi, and the sample
 // drawing (435 x 264) at 300 dpi, reading and painting apart and together;
 // thumbnails (reduced from the painting at the own resolution, in bands) of
-// the sample drawing and of a drawing of 40000 x 20000 points.
+// the sample drawing and of a drawing of 40000 x 20000 points; SVG output
+// of the sample drawing and of exclusive-ors over many shapes (each meets
+// what lies under it, painted again on its patch).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
@@ -97,5 +100,39 @@ void BM_HugeDrawingThumbnail(benchmark::State& state) {
   for (auto _ : state) paintAt(drawing, 128, 64);
 }
 BENCHMARK(BM_HugeDrawingThumbnail)->Unit(benchmark::kMillisecond);
+
+void writeSvg(benchmark::State& state, const Bytes& file) {
+  TestKernel kernel;
+  const std::string path = (std::filesystem::temp_directory_path() / "drawing-bench.svg").string();
+  for (auto _ : state) {
+    std::string error;
+    writeVector(read(file), VectorFormat::Svg, path, kWhite, {}, &error);
+  }
+  std::filesystem::remove(path);
+}
+
+void BM_SampleDrawingAsSvg(benchmark::State& state) {
+  writeSvg(state, sampleDrawing());
+}
+BENCHMARK(BM_SampleDrawingAsSvg)->Unit(benchmark::kMillisecond);
+
+// `count` filled rectangles in turn with `count` patXor rectangles
+// overlapping them, over 400 x 300 points.
+Bytes exclusiveOrs(int count) {
+  DrawingBuilder d({0, 0, 300, 400});
+  for (int i = 0; i < count; ++i) {
+    const int16_t x = int16_t((i * 37) % 360), y = int16_t((i * 53) % 270);
+    d.penMode(8).foreground({uint8_t(i), uint8_t(i * 3), 90});
+    d.rectOp(0x0031, {y, x, int16_t(y + 20), int16_t(x + 30)});
+    d.penMode(10).rectOp(0x0031,
+                         {int16_t(y + 10), int16_t(x + 10), int16_t(y + 40), int16_t(x + 50)});
+  }
+  return d.build();
+}
+
+void BM_ExclusiveOrsAsSvg(benchmark::State& state) {
+  writeSvg(state, exclusiveOrs(int(state.range(0))));
+}
+BENCHMARK(BM_ExclusiveOrsAsSvg)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

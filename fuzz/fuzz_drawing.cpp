@@ -1,7 +1,9 @@
 // The drawing reader and painter: any bytes (a picture from its size word
 // on) are read into a drawing or refused as damaged with a reason, each
-// QuickTime fallback after its image; a drawing read is painted on a canvas of the size its
-// description gives, within a bounded number of pixels for its pixel maps and its canvas.
+// QuickTime fallback after its image; a drawing read is painted on a canvas
+// of the size its description gives, within a bounded number of pixels for
+// its pixel maps and its canvas, or refused as damaged or too costly to
+// draw.
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -50,7 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               int64_t(canvas.width) * canvas.height <= choice.maxPixels,
           "the canvas has a size within the limit");
   cairo_surface_t* surface = paintRaster(drawing, canvas, kWhite, {}, &error);
-  require(surface != nullptr, "a canvas within the limit can be painted");
+  if (surface == nullptr) {
+    // A canvas within the limit is made; what it holds may be damaged or
+    // cost more than its bytes allow.
+    require(error.rfind("damaged PICT drawing (", 0) == 0 ||
+                error.rfind("too costly to draw (", 0) == 0 ||
+                error.rfind("cannot draw the drawing (", 0) == 0,
+            "a painting refused is damaged, too costly or one Cairo cannot draw");
+    return 0;
+  }
   require(cairo_image_surface_get_width(surface) == canvas.width &&
               cairo_image_surface_get_height(surface) == canvas.height,
           "the painting is the canvas's size");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes one target for a bounded time from its corpus.
-# Usage: run_bounded.sh FUZZER SCRATCH_DIR SECONDS CORPUS_DIR...
+# Usage: run_bounded.sh FUZZER SCRATCH_DIR SECONDS [-dict=FILE] CORPUS_DIR...
 set -euo pipefail
 fuzzer=$1
 scratch=$2

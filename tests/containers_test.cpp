@@ -150,10 +150,27 @@ TEST_F(Containers, ResourceForksListEveryPictureAndCountTheRest) {
     for (size_t i = 0; i < 3; ++i) {
       expectSame(pixelsContained(c.name, c.file, c.firstPicture + i), want[i]);
     }
-    // Many pictures: opened whole, the container says what it holds.
+    // Many pictures: opened whole, a wrapped file with a picture for its
+    // data fork is that picture; a fork alone says what it holds.
+    if (c.firstPicture == 1) {
+      expectSame(pixelsOfFile(c.name, c.file), pixelsOfFile("3.pict", thirdPicture()));
+      continue;
+    }
     Picture whole;
     EXPECT_FALSE(whole.open(path(c.name), &error));
     EXPECT_NE(error.find("holding "), std::string::npos) << error;
+  }
+}
+
+TEST_F(Containers, ForksOfNoPictureSayWhatTheyHold) {
+  const Bytes fork = resourceFork({{"vers", 1, std::nullopt, Bytes(12, 0)}});
+  for (const auto& [name, file] :
+       {std::pair{"none.rsrc", fork}, std::pair{"none.bin", macBinary(2, "APPL", {}, fork)}}) {
+    SCOPED_TRACE(name);
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(picture.open(write(name, file), &error));
+    EXPECT_NE(error.find("holding no pictures and 1 other resource"), std::string::npos) << error;
   }
 }
 

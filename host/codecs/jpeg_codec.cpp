@@ -42,7 +42,7 @@ class JpegSource : public RowSource {
     if (created_) jpeg_destroy_decompress(&jpeg_);
   }
 
-  bool open(std::FILE* file, std::string* error) {
+  bool open(std::FILE* file, int reduction, std::string* error) {
     if (setjmp(errors_.jump)) return fail(error);
     jpeg_create_decompress(&jpeg_);
     created_ = true;
@@ -56,6 +56,8 @@ class JpegSource : public RowSource {
       jpeg_.out_color_space = cmyk_ ? JCS_CMYK : JCS_RGB;
       info_.model = ColorModel::Rgb;
     }
+    jpeg_.scale_num = 1;
+    jpeg_.scale_denom = unsigned(jpegReduction(reduction));
     jpeg_start_decompress(&jpeg_);
     info_.width = int(jpeg_.output_width);
     info_.height = int(jpeg_.output_height);
@@ -191,9 +193,16 @@ class JpegSink : public RowSink {
 
 }  // namespace
 
-std::unique_ptr<RowSource> openJpegSource(std::FILE* file, std::string* error) {
+int jpegReduction(int reduction) {
+  for (int denominator : {8, 4, 2}) {
+    if (reduction >= denominator) return denominator;
+  }
+  return 1;
+}
+
+std::unique_ptr<RowSource> openJpegSource(std::FILE* file, std::string* error, int reduction) {
   auto source = std::make_unique<JpegSource>();
-  if (!source->open(file, error)) return nullptr;
+  if (!source->open(file, reduction, error)) return nullptr;
   return source;
 }
 

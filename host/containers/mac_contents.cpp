@@ -32,6 +32,7 @@ void addDataFork(const ByteSource& bytes, const MacFile& file, MacContents* cont
   ContainedPicture picture;
   picture.label = "data fork";
   picture.nameSuffix = "data";
+  picture.dataFork = true;
   picture.place = file.dataFork;
   if (file.type == "PNTG" && isMacPaint(fork, MacPaintCheck::ByFileType)) {
     picture.form = ContainedForm::MacPaint;

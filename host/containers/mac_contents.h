@@ -25,6 +25,7 @@ struct ContainedPicture {
   std::string nameSuffix;  // for output names: 128-Title, data
   ForkPlace place;         // the picture's bytes in the file
   MacPaintCheck check = MacPaintCheck::ByContent;
+  bool dataFork = false;  // the wrapped file's own picture, not a resource
 };
 
 struct MacContents {

@@ -148,7 +148,12 @@ bool Picture::open(const std::string& path, std::string* error) {
   MacContents contents;
   if (!file.open(path, error) || !readMacContents(file, &contents, error)) return false;
   if (!contents.isContainer() && contents.pictures.empty()) return openPict(path, error);
-  if (contents.pictures.size() == 1) return openPicture(file, contents.pictures[0], error);
+  // The one picture, or the wrapped file's own (its data fork) beside
+  // pictures in its resource fork (previews, a program's own).
+  if (!contents.pictures.empty() &&
+      (contents.pictures.size() == 1 || contents.pictures[0].dataFork)) {
+    return openPicture(file, contents.pictures[0], error);
+  }
   *error = describeContainer(contents);
   if (!contents.pictures.empty()) *error += "; pict converts each into a directory";
   return false;

@@ -68,10 +68,11 @@ class Picture {
 
   // Opens the file: a PICT file with its 512-byte preamble or without, a
   // QuickTime image file (.qtif), read as a QuickTime picture of its one
-  // image, a MacPaint painting, or a Mac container that holds one picture.
-  // Nothing of a PICT picture is read yet; false with a one-line reason (a
-  // container holding many pictures is refused: open each with
-  // openContained).
+  // image, a MacPaint painting, or a Mac container that holds one picture
+  // (or a wrapped file whose data fork is a picture: that picture). Nothing
+  // of a PICT picture is read yet; false with a one-line reason (a container
+  // holding many pictures in its resource fork alone is refused: open each
+  // with openContained).
   bool open(const std::string& path, std::string* error);
   // Opens the picture at `index` of those a Mac container holds, in the
   // order readMacContents lists them.

@@ -39,6 +39,7 @@ check "... and in JSON is of kind macpaint" \
 
 # Single pictures convert like picture files, to named outputs.
 check "MacBinary II data fork" same_pixels photo.bin picture-1.pict
+check "MacBinary III: the data fork, beside the fork's pictures" same_pixels photo3.bin picture-3.pict
 check "AppleSingle data fork" same_pixels photo.as picture-2.pict
 check "a resource fork of one picture" same_pixels one.rsrc picture-2.pict
 check "a painting" same_pixels painting.pntg painting.pict
@@ -89,7 +90,7 @@ check "... and AppleDouble beside its file" test -s walked/photo-32000-Chart_Q3_
 check "... leaving hidden files that hold no pictures, and hidden folders" \
   test "$(find walked -type f | wc -l)" -eq 11
 check "... the report names each picture" \
-  jq -e -s 'map(select(.picture == "PICT -4064")) | length == 3' walk.jsonl > /dev/null
+  bash -c "jq -e -s 'map(select(.picture == \"PICT -4064\")) | length == 3' walk.jsonl > /dev/null"
 
 # In a walk, a fork holding no picture is passed over as no picture; a
 # damaged container fails.
@@ -97,12 +98,13 @@ mkdir walk2
 cp none.rsrc damaged-crc.bin photo.bin walk2/
 "$pict" convert --to png -o walked2 --report walk2.jsonl walk2 2> walk2.err
 check "a walk with a damaged container fails" test $? -eq 1
-check "... the damaged one reported failed" \
-  jq -e -s 'map(select(.status == "failed")) | length == 1 and (.[0].input | endswith("damaged-crc.bin"))' \
-  walk2.jsonl > /dev/null
-check "... the fork of no pictures skipped" \
-  jq -e -s 'map(select(.status == "skipped" and (.input | endswith("none.rsrc")))) | length == 1' \
-  walk2.jsonl > /dev/null
+# reports FILTER FILE: the report's lines, as an array, pass the jq filter.
+reports() { jq -e -s "$1" "$2" > /dev/null; }
+check "... the damaged one reported failed" reports \
+  'map(select(.status == "failed")) | length == 1 and (.[0].input | endswith("damaged-crc.bin"))' \
+  walk2.jsonl
+check "... the fork of no pictures skipped" reports \
+  'map(select(.status == "skipped" and (.input | endswith("none.rsrc")))) | length == 1' walk2.jsonl
 check "... and the picture converted" test -s walked2/photo.bin.png
 
 # Damaged containers: one line, nothing written.

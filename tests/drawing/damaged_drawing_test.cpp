@@ -92,3 +92,18 @@ TEST(DamagedDrawings, PassedOverOpcodesKeepTheFraming) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DamagedDrawings, AnEmptyShapeLeavesTheRestDrawn) {
+  // An arc framed in an oval of no height, text at a TxRatio of nothing:
+  // neither draws, and what follows them does.
+  DrawingBuilder d({0, 0, 10, 10});
+  d.arc(0x0060, {4, 4, 4, 9}, 0, 90);
+  d.op(0x0010).u32(0x00000001).u32(0x00010001).longText({2, 8}, "ab");
+  d.rectOp(0x0031, {0, 0, 2, 2});
+  const Pixels p = paintTestDrawing(d.build());
+  EXPECT_EQ(p.at(1, 1), kBlackRgb);
+}
+
+}  // namespace

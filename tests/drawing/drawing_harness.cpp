@@ -1,6 +1,7 @@
 #include "tests/drawing/drawing_harness.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/picture/drawing/painting/drawing_canvas.h"
 #include "host/picture/drawing/reading/drawing_reader.h"
@@ -86,6 +87,14 @@ Pixels enlarged(const Pixels& pixels, int factor) {
     for (int x = 0; x < big.width; ++x) big.set(x, y, pixels.at(x / factor, y / factor));
   }
   return big;
+}
+
+double meanDifference(const Pixels& a, const Pixels& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) {
+    for (int c = 0; c < 3; ++c) sum += std::abs(a.rgb[i][c] - b.rgb[i][c]);
+  }
+  return sum / double(3 * a.rgb.size());
 }
 
 std::string firstDifference(const Pixels& got, const Pixels& want) {

@@ -36,6 +36,8 @@ std::string drawingError(const Bytes& file);
 Pixels paintTestDrawing(const Bytes& file, int dpi = 0, int64_t bandPixels = kReductionBandPixels);
 // Every pixel `factor` times in each direction.
 Pixels enlarged(const Pixels& pixels, int factor);
+// The mean difference of two canvases of one size, per component (0..255).
+double meanDifference(const Pixels& a, const Pixels& b);
 // The first differing pixel as text, or "" when equal.
 std::string firstDifference(const Pixels& got, const Pixels& want);
 

@@ -39,14 +39,6 @@ std::string textElement(const std::string& svg, const std::string& words) {
   return svg.substr(start, end - start + words.size() + 8);
 }
 
-double meanDifference(const Pixels& a, const Pixels& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) {
-    for (int c = 0; c < 3; ++c) sum += std::abs(a.rgb[i][c] - b.rgb[i][c]);
-  }
-  return sum / double(3 * a.rgb.size());
-}
-
 using SvgText = VectorFiles;
 
 TEST_F(SvgText, WordsAreTextElementsInTheirFontAndPlace) {

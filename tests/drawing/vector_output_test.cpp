@@ -48,14 +48,6 @@ std::pair<double, double> svgSize(const std::string& path) {
   return {number("width"), number("height")};
 }
 
-double meanDifference(const Pixels& a, const Pixels& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) {
-    for (int c = 0; c < 3; ++c) sum += std::abs(a.rgb[i][c] - b.rgb[i][c]);
-  }
-  return sum / double(3 * a.rgb.size());
-}
-
 using VectorOutput = VectorFiles;
 
 TEST_F(VectorOutput, SvgAndPdfRenderLikeTheRaster) {

@@ -25,6 +25,12 @@ done
 for seed in "$source_dir"/fuzz/corpus/fuzz_load/record-*; do
   head -c -3 "$seed" > "$(basename "$seed").pict"
 done
+# Drawings wider than Cairo's surfaces, once a crash in every host: a bit
+# map 40000 pixels wide, its row present (drawn), and a pixel pattern as
+# wide (refused).
+for shape in wide-bit-map-40000 wide-pixel-pattern-40000; do
+  { head -c 512 /dev/zero; cat "$source_dir/fuzz/regressions/fuzz_drawing/$shape"; } > "$shape.pict"
+done
 # QuickTime images.
 convert -size 37x23 plasma:fractal -seed 7 -depth 8 qt.ppm
 convert qt.ppm -quality 85 qt.jpg

@@ -203,6 +203,7 @@ struct Drawing {
   int version = 0;          // 1 or 2 once the header is read
   bool reachedEnd = false;  // OpEndPic was met
   Rect frame;               // the picture frame, in points
+  size_t pictureBytes = 0;  // from the size word on: what painting may cost grows with it
   // The coordinate space of the operations: the frame, or for an extended
   // version-2 header its source rectangle at the picture's resolution.
   Rect space;

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "host/picture/drawing/drawing_renderer.h"
+#include "host/picture/drawing/embedded_image.h"
 #include "host/picture/drawing/reading/drawing_reader.h"
 #include "host/picture/quicktime/quicktime_codecs.h"
 #include "host/picture/quicktime/quicktime_opcode.h"
@@ -47,35 +48,6 @@ class DrawingRows : public RowSource {
   RasterInfo info_;
   int next_ = 0;
 };
-
-// A QuickTime image decoded to 0x00RRGGBB pixels; the rows a damaged image
-// lacks stay black.
-bool decodeQuickTime(const QuickTimeImage& image, const std::vector<uint8_t>& bytes, Rgb background,
-                     DrawImage* decoded) {
-  std::vector<uint8_t> data(bytes.begin() + long(image.dataOffset),
-                            bytes.begin() + long(image.dataOffset + image.dataSize));
-  std::string error;
-  std::unique_ptr<RowSource> rows = openQuickTimeImage(image, std::move(data), background, &error);
-  if (rows == nullptr) return false;
-  const RasterInfo& info = rows->info();
-  if (info.width <= 0 || info.height <= 0 ||
-      int64_t(info.width) * info.height * 4 > kLargestCanvasBytes) {
-    return false;
-  }
-  decoded->width = info.width;
-  decoded->height = info.height;
-  decoded->pixels.assign(size_t(info.width) * size_t(info.height), 0);
-  std::vector<uint8_t> row(rowSize(info)), rgb(size_t(info.width) * 3);
-  for (int y = 0; y < info.height; ++y) {
-    if (!rows->readRow(row.data(), &error)) break;
-    expandToRgb(info, row.data(), rgb.data());
-    uint32_t* out = decoded->pixels.data() + size_t(y) * size_t(info.width);
-    for (int x = 0; x < info.width; ++x) {
-      out[x] = uint32_t{rgb[3 * x]} << 16 | uint32_t{rgb[3 * x + 1]} << 8 | rgb[3 * x + 2];
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -139,27 +111,29 @@ bool DrawingPicture::open(const std::string& path, bool hasPreamble, int64_t max
 }
 
 QuickTimeDecoder DrawingPicture::quickTimeDecoder(Rgb background) const {
-  return [this, background](const QuickTimeOperation& operation, PlacedImage* placed) {
+  return [this, background](const QuickTimeOperation& operation, const ImageRoom& room,
+                            PlacedImage* placed, std::string* error) {
     std::FILE* file = fmemopen(const_cast<uint8_t*>(bytes_.data()), bytes_.size(), "rb");
-    if (file == nullptr) return false;
-    QuickTimeImage image;
-    int64_t next = 0;
-    std::string error;
-    const bool read = readQuickTimeOpcode(file, int64_t(start_ + operation.dataOffset),
-                                          int64_t(bytes_.size()), &image, &next, &error);
-    std::fclose(file);
-    // An image larger than the host takes is not decoded.
-    if (read && maxImagePixels_ > 0 && int64_t{image.width} * image.height > maxImagePixels_) {
+    if (file == nullptr) {
+      *error = "out of memory";
       return false;
     }
-    if (!read || !decodeQuickTime(image, bytes_, background, &placed->image)) return false;
-    placed->width = image.width;
-    placed->height = image.height;
-    placed->translateX = image.translateX;
-    placed->translateY = image.translateY;
-    placed->scaleX = image.scaleX;
-    placed->scaleY = image.scaleY;
-    return true;
+    QuickTimeImage image;
+    int64_t next = 0;
+    std::string unread;
+    const bool read = readQuickTimeOpcode(file, int64_t(start_ + operation.dataOffset),
+                                          int64_t(bytes_.size()), &image, &next, &unread);
+    std::fclose(file);
+    if (!read) {
+      error->clear();
+      return false;
+    }
+    // An image larger than the host takes is not decoded.
+    if (maxImagePixels_ > 0 && int64_t{image.width} * image.height > maxImagePixels_) {
+      error->clear();
+      return false;
+    }
+    return decodeEmbeddedImage(image, bytes_, background, room, placed, error);
   };
 }
 

@@ -15,19 +15,36 @@
 #include "host/picture/drawing/drawing_model.h"
 #include "host/picture/drawing/text_style.h"
 
+// Where a QuickTime image lands: the part of the picture's space that can
+// show (the clip within the canvas or page) and how many device pixels a
+// unit of that space takes, so that the image is decoded no finer and no
+// larger than it is seen.
+struct ImageRoom {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double pixelsPerUnitX = 1, pixelsPerUnitY = 1;
+};
+
 // A QuickTime opcode's image decoded, with the matrix (16.16 fixed) that
 // puts its pixel (x, y) at x * scale + translation in the picture's space,
-// and the part of it drawn: the size its image description gives.
+// and the part of it drawn: the size its image description gives. Only
+// the pixels that show are kept: `image` pixel (i, j) is the image's pixel
+// (firstColumn + i * stepX, firstRow + j * stepY) and stands for the
+// step's block of them.
 struct PlacedImage {
   DrawImage image;
   int32_t width = 0, height = 0;
   int32_t translateX = 0, translateY = 0;
   int32_t scaleX = 0, scaleY = 0;  // 0 or less: not scaled
+  int32_t firstColumn = 0, firstRow = 0;
+  int32_t stepX = 1, stepY = 1;
 };
 
-// Decodes the image of a QuickTime operation; false when it cannot, and the
-// operation is then left undrawn.
-using QuickTimeDecoder = std::function<bool(const QuickTimeOperation&, PlacedImage*)>;
+// Decodes the image of a QuickTime operation for `room`. False with `error`
+// empty when it is not one that can be read (a codec not read here), and
+// the operation is then left undrawn; false with `error` set when the
+// image is damaged.
+using QuickTimeDecoder = std::function<bool(const QuickTimeOperation&, const ImageRoom& room,
+                                            PlacedImage*, std::string* error)>;
 
 // A painted canvas, read a row at a time.
 class PaintedCanvas {

@@ -6,6 +6,7 @@
 #include "host/codecs/jpeg_codec.h"
 #include "host/codecs/png_codec.h"
 #include "host/codecs/tiff_codec.h"
+#include "host/picture/quicktime/image_claims.h"
 #include "host/picture/quicktime/video_codec_names.h"
 #include "host/picture/quicktime/video_image.h"
 
@@ -161,6 +162,10 @@ std::string codecName(uint32_t codec) {
   return "'" + codecText(codec) + "'";
 }
 
+int quickTimeReduction(const QuickTimeImage& image, int reduction) {
+  return image.codec == kJpeg ? jpegReduction(reduction) : 1;
+}
+
 bool quickTimeImageDecodes(uint32_t codec, int depth, std::string* why) {
   if (codec == kJpeg || codec == kPng || codec == kTiff || codec == kWindowsBitmap) return true;
   if (codec == kRaw && (depth == 16 || depth == 24 || depth == 32)) return true;
@@ -169,7 +174,8 @@ bool quickTimeImageDecodes(uint32_t codec, int depth, std::string* why) {
 
 std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
                                               std::vector<uint8_t> data, Rgb background,
-                                              std::string* error) {
+                                              std::string* error, int reduction) {
+  if (!claimFitsData(image, data, error)) return nullptr;
   // Raw pixels at 16, 24 and 32 bits are read here, at every other depth by
   // the video codec adapter.
   const int d = image.depth;
@@ -195,7 +201,7 @@ std::unique_ptr<RowSource> openQuickTimeImage(const QuickTimeImage& image,
   std::unique_ptr<RowSource> inner;
   switch (image.codec) {
     case kJpeg:
-      inner = openJpegSource(stream, error);
+      inner = openJpegSource(stream, error, reduction);
       break;
     case kPng:
       inner = openPngSource(stream, background, error);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <variant>
 
+#include "host/picture/drawing/painting/cairo_checks.h"
+
 namespace {
 
 // The text the drawing's runs are drawn with; none, and none loaded, for a
@@ -22,8 +24,9 @@ bool textFor(const Drawing& drawing, const TextPainter** text, std::string* erro
   return *text != nullptr;
 }
 
-void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
-             DrawColor background, const QuickTimePainter& quickTime, const TextPainter* text) {
+bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
+             PaintBudget& budget, DrawColor background, const QuickTimePainter& quickTime,
+             const TextPainter* text, std::string* error) {
   cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
                        background.blue / 255.0);
   cairo_paint(cr);
@@ -36,7 +39,16 @@ void paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
   options.text = text;
-  paintDrawing(cr, drawing, options);
+  return paintDrawing(cr, drawing, options, budget, error);
+}
+
+// How many times the canvas's area is that of the canvas the picture asks
+// for by itself (its own resolution or its pixel maps').
+double scaleOver(const Drawing& drawing, const DrawingCanvas& canvas) {
+  DrawingCanvas own;
+  std::string unused;
+  if (!drawingCanvas(drawing, CanvasChoice{}, &own, &unused)) return 1;
+  return double(canvas.width) * canvas.height / (double(own.width) * own.height);
 }
 
 }  // namespace
@@ -49,12 +61,14 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
   // Below one pixel a unit: painted exactly in bands and reduced.
   ReductionPlan plan;
   if (planReduction(drawing, canvas, &plan, bandPixels)) {
+    // One budget for every band: each band is charged what it paints.
+    PaintBudget budget(drawing.pictureBytes, 1);
     return paintReduced(
         plan, canvas,
-        [&](cairo_t* cr, int top) {
+        [&](cairo_t* cr, int top, std::string* bandError) {
           cairo_translate(cr, 0, -top);
-          paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, background,
-                  quickTime, text);
+          return paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, budget,
+                         background, quickTime, text, bandError);
         },
         error);
   }
@@ -67,8 +81,15 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact, background, quickTime, text);
+  PaintBudget budget(drawing.pictureBytes, scaleOver(drawing, canvas));
+  const bool painted =
+      contextDrawing(cr, error) && paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact,
+                                           budget, background, quickTime, text, error);
   cairo_destroy(cr);
+  if (!painted) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   cairo_surface_flush(surface);
   return surface;
 }
@@ -86,18 +107,28 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   cairo_surface_t* surface = format == VectorFormat::Svg
                                  ? cairo_svg_surface_create(path.c_str(), width, height)
                                  : cairo_pdf_surface_create(path.c_str(), width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    *error =
+        "cannot write " + path + " (" + cairo_status_to_string(cairo_surface_status(surface)) + ")";
+    cairo_surface_destroy(surface);
+    return false;
+  }
   // SVG text as <text> elements, written in once Cairo has finished.
   const SvgTextRecorder* texts =
       format == VectorFormat::Svg && text != nullptr ? text->attachSvgTexts(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
-  paintOn(cr, drawing, width, height, false, background, quickTime, text);
-  cairo_show_page(cr);
+  PaintBudget budget(drawing.pictureBytes, 1);
+  const bool painted =
+      contextDrawing(cr, error) &&
+      paintOn(cr, drawing, width, height, false, budget, background, quickTime, text, error);
+  if (painted) cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
-  const bool written = status == CAIRO_STATUS_SUCCESS &&
+  const bool written = painted && status == CAIRO_STATUS_SUCCESS &&
                        (texts == nullptr || text->writeSvgTexts(*texts, path, error));
   cairo_surface_destroy(surface);  // and the recorder with it
+  if (!painted) return false;
   if (status != CAIRO_STATUS_SUCCESS) {
     *error = "cannot write " + path + " (" + cairo_status_to_string(status) + ")";
   }

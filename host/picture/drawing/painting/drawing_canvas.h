@@ -13,10 +13,9 @@
 #include "host/picture/drawing/painting/cairo_painter.h"
 #include "host/picture/drawing/painting/reduced_painting.h"
 
-using QuickTimePainter = std::function<void(cairo_t*, const QuickTimeOperation&)>;
-
 // Paints the drawing over `background` on an RGB24 image surface of the
-// canvas's size; null with a message when Cairo cannot make the surface.
+// canvas's size; null with a message when Cairo cannot make the surface,
+// an operation cannot be drawn or the drawing costs more than its budget.
 // A canvas smaller than the drawing's space is reduced from a painting in
 // bands of at most `bandPixels` (reduced_painting.h).
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,

@@ -85,17 +85,18 @@ uint32_t* rowOf(cairo_surface_t* surface, int y) {
 
 }  // namespace
 
+double patchScale(cairo_t* cr) {
+  // A vector page's patch is coarser where 288 dpi would pass the limit.
+  const Box page = clipBox(cr, 1);
+  const double area = std::max(1.0, double(page.width) * double(page.height));
+  return std::min(kPatchScale, std::sqrt(kLargestPatch / area));
+}
+
 void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
                      const UnderPainting& under) {
   cairo_surface_t* target = cairo_get_target(cr);
   const bool raster = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
-  // A vector page's patch is coarser where 288 dpi would pass the limit.
-  double scale = 1;
-  if (!raster) {
-    const Box page = clipBox(cr, 1);
-    const double area = std::max(1.0, double(page.width) * double(page.height));
-    scale = std::min(kPatchScale, std::sqrt(kLargestPatch / area));
-  }
+  const double scale = raster ? 1 : patchScale(cr);
   cairo_matrix_t toPatch, user;
   cairo_get_matrix(cr, &user);
   cairo_matrix_t scaling;
@@ -157,6 +158,10 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     belowX = belowY = 0;
   }
   cairo_surface_flush(below);
+  // Whether the patch puts down one colour wherever the source covers:
+  // then a vector page takes that colour through the source's coverage.
+  bool uniform = true, covered = false;
+  DrawColor only{};
   for (int row = 0; row < box.height; ++row) {
     const uint32_t* sourceRow = rowOf(layer, row);
     uint32_t* belowRow = rowOf(below, belowY + row) + belowX;
@@ -169,6 +174,9 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
       const DrawColor made =
           transferPixel(transfer, unpremultiplied(sourceRow[column], alpha), destination);
       if (patchRow != nullptr) {
+        uniform = uniform && (!covered || made == only);
+        only = made;
+        covered = true;
         // Premultiplied, put down over the vector drawing under it.
         const DrawColor clear{};
         patchRow[column] = pixelOf(
@@ -189,6 +197,19 @@ void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDra
     return;
   }
   cairo_surface_destroy(below);
+  if (uniform && covered) {
+    cairo_surface_destroy(patch);
+    cairo_push_group(cr);
+    source(cr);
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, only.red / 255.0, only.green / 255.0, only.blue / 255.0);
+    cairo_mask(cr, coverage);
+    cairo_restore(cr);
+    cairo_pattern_destroy(coverage);
+    return;
+  }
   cairo_surface_mark_dirty(patch);
   cairo_save(cr);
   cairo_identity_matrix(cr);

@@ -25,5 +25,9 @@ using SourceDrawing = std::function<void(cairo_t* cr)>;
 // user space is the output's device space.
 using UnderPainting = std::function<void(cairo_t* cr)>;
 
+// The pixels a unit of a vector output's patch drawn on `cr` has:
+// kPatchScale, or fewer where the page's patch would pass kLargestPatch.
+double patchScale(cairo_t* cr);
+
 void drawTransferred(cairo_t* cr, const PixelTransfer& transfer, const SourceDrawing& source,
                      const UnderPainting& under);

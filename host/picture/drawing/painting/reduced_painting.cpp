@@ -68,8 +68,13 @@ cairo_surface_t* paintReduced(const ReductionPlan& plan, const DrawingCanvas& ca
                       [target](int y) { return surfaceRowPixels(target, y); });
   for (int top = 0; top < plan.paintedHeight; top += plan.bandRows) {
     cairo_t* cr = cairo_create(band);
-    paintBand(cr, top);
+    const bool painted = paintBand(cr, top, error);
     cairo_destroy(cr);
+    if (!painted) {
+      cairo_surface_destroy(band);
+      cairo_surface_destroy(target);
+      return nullptr;
+    }
     cairo_surface_flush(band);
     const int rows = std::min(plan.bandRows, plan.paintedHeight - top);
     for (int y = 0; y < rows; ++y) reducer.addRow(surfaceRowPixels(band, y));

@@ -44,10 +44,11 @@ bool planReduction(const Drawing& drawing, const DrawingCanvas& canvas, Reductio
 
 // Paints one band: `cr` draws on a surface of plan.paintedWidth x
 // plan.bandRows (fewer for the last band) whose top row is row `top` of
-// the painted canvas.
-using BandPainter = std::function<void(cairo_t* cr, int top)>;
+// the painted canvas; false with a message when it cannot.
+using BandPainter = std::function<bool(cairo_t* cr, int top, std::string* error)>;
 
 // The canvas, an RGB24 image surface, reduced from the plan's painting;
-// null with a message when Cairo cannot make a surface.
+// null with a message when Cairo cannot make a surface or a band is not
+// painted.
 cairo_surface_t* paintReduced(const ReductionPlan& plan, const DrawingCanvas& canvas,
                               const BandPainter& paintBand, std::string* error);

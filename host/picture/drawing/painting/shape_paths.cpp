@@ -257,28 +257,3 @@ bool addShapePath(cairo_t* cr, const ShapeOperation& shape, bool lineWidth,
 void addArcClip(cairo_t* cr, const ShapeOperation& shape) {
   addWedge(cr, shape.rect, shape.startAngle, shape.arcAngle, 2.0);
 }
-
-cairo_pattern_t* regionFrameMask(cairo_t* cr, const DrawRegion& region, DrawPoint pen) {
-  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  addRegionPath(cr, region);
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_IN);
-  const DrawPoint shifts[] = {{pen.h, 0}, {-pen.h, 0}, {0, pen.v}, {0, -pen.v}};
-  for (DrawPoint shift : shifts) {
-    cairo_save(cr);
-    cairo_translate(cr, shift.h, shift.v);
-    addRegionPath(cr, region);
-    cairo_restore(cr);
-    cairo_fill(cr);
-  }
-  cairo_pattern_t* inner = cairo_pop_group(cr);
-
-  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  addRegionPath(cr, region);
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-  cairo_set_source(cr, inner);
-  cairo_paint(cr);
-  cairo_pattern_destroy(inner);
-  return cairo_pop_group(cr);
-}

@@ -18,7 +18,7 @@ PenSize penOf(const ShapeOperation& shape, bool lineWidth);
 
 // Adds the path of what the shape covers and returns the fill rule to fill
 // it with; false when it covers nothing (an empty rectangle, a pen of width
-// or height 0). Frames of regions are not paths: see regionFrameMask. A
+// or height 0). Frames of regions are made by regionFrameRects. A
 // smoothed polygon's path is its curve, framed by stroking it.
 bool addShapePath(cairo_t* cr, const ShapeOperation& shape, bool lineWidth,
                   cairo_fill_rule_t* rule);
@@ -31,7 +31,3 @@ void addRegionPath(cairo_t* cr, const DrawRegion& region);
 // The wedge of an arc, reaching past its oval: what an arc's frame is
 // clipped to.
 void addArcClip(cairo_t* cr, const ShapeOperation& shape);
-
-// The frame of a region as an alpha mask: the region less what stays of
-// it when it is moved by the pen's width and height each way.
-cairo_pattern_t* regionFrameMask(cairo_t* cr, const DrawRegion& region, DrawPoint pen);

@@ -256,15 +256,16 @@ int64_t pictureStart(const uint8_t* bytes, size_t size) {
 bool readDrawing(const uint8_t* bytes, size_t size, const PixelLimits& limits, Drawing* drawing,
                  std::string* error) {
   *drawing = Drawing{};
+  drawing->pictureBytes = size;
   return OpcodeReader(bytes, size, limits, drawing).read(error);
 }
 
 int Drawing::drawingOperations() const {
-  const auto printers =
-      std::count_if(operations.begin(), operations.end(),
-                    [](const DrawOperation& o) { return o.seenBy == SeenBy::Printer; });
-  return int(operations.size() - size_t(printers)) - pixelMaps - quickTimeImages -
-         fallbackOperations;
+  return int(std::count_if(operations.begin(), operations.end(), [](const DrawOperation& o) {
+    return o.seenBy != SeenBy::Printer && o.fallbackFor < 0 &&
+           !std::holds_alternative<PixelMapOperation>(o.what) &&
+           !std::holds_alternative<QuickTimeOperation>(o.what);
+  }));
 }
 
 int Drawing::operationsBeforeImages() const {
