@@ -81,6 +81,21 @@ check "... names the output" grep -q 'drawing.pict: cannot write full/drawing.sv
 check "... not its temporary" bash -c "! grep -q pict-partial full.txt"
 check "... and leaves nothing" test -z "$(ls -A full)"
 
+# The painter loads its text (Pango, HarfBuzz, GLib, the fonts) only for a
+# drawing with text: a drawing of shapes is painted to every output without.
+"$make" shapes.pict --operations 4
+opened() {  # opened PICTURE OUTPUT: the libraries pict opens to convert it
+  LD_DEBUG=files "$pict" convert --force "$1" "$2" 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u
+}
+for output in png svg pdf; do
+  opened shapes.pict "shapes.$output" > opened.txt
+  check "a drawing of shapes to .$output loads the painter" grep -q 'libpictdrawing\.so' opened.txt
+  check "... but not its text" bash -c "! grep -E 'libpicttext|libpango|libharfbuzz' opened.txt"
+done
+opened drawing.pict text.png > opened.txt
+check "a drawing with text loads the painter's text" grep -q 'libpicttext\.so' opened.txt
+check "... and Pango with it" grep -q 'libpango' opened.txt
+
 # Without /proc, where pict looks up its own place (and so the drawing
 # painter's) and reopens standard input, the messages say that /proc must
 # be mounted (where a mount namespace of its own can be made).

@@ -7,7 +7,7 @@
 # loader cache for gdk-pixbuf, QT_PLUGIN_PATH, PYTHONPATH) and reading the
 # sample, with the build tree out of reach.
 # Drawings (SOURCE_DIR/samples/sample-drawing.pict) convert with the
-# installed painter library alone.
+# installed painter library and its text library alone.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR SAMPLE_PICT
 #          [GDK_PIXBUF_LOADER_DIR QT_PLUGIN_DIR PYTHON_DIR QT_CHECK QUERY_LOADERS]
 #        (the plugin directories relative to the prefix)
@@ -54,6 +54,7 @@ expect_example "$work/by-pkg-config" "pkg-config"
 
 # The installed pict, from another directory, finds the installed module.
 mkdir "$work/elsewhere"
+"$build/bin/make_sample_drawing" "$work/elsewhere/shapes.pict" --operations 4
 (cd "$work/elsewhere" && "$prefix/bin/pict" info "$sample" > info.txt) || fail "installed pict info"
 grep -q '320 x 200, 8 bits per pixel' "$work/elsewhere/info.txt" || fail "installed pict info output"
 (cd "$work/elsewhere" && "$prefix/bin/pict" convert "$sample" sample.png) || fail "installed pict convert"
@@ -63,9 +64,13 @@ trap 'mv "$build/lib.away" "$build/lib" 2>/dev/null || true; rm -rf "$work"' EXI
   || fail "installed pict needs the build tree"
 # Drawings are painted by the library pict loads from the installed tree
 # when a picture is one; pict itself links none of Cairo, Pango or fontconfig.
-[ -e "$prefix/lib/pict/drawing/libpictdrawing.so" ] \
-  || fail "lib/pict/drawing/libpictdrawing.so is not installed"
+# Their text is the library beside it, which alone links Pango.
+for library in libpictdrawing.so libpicttext.so; do
+  [ -e "$prefix/lib/pict/drawing/$library" ] || fail "lib/pict/drawing/$library is not installed"
+done
 ! ldd "$prefix/bin/pict" | grep -E 'cairo|pango|fontconfig' || fail "pict links the painter's libraries"
+! ldd "$prefix/lib/pict/drawing/libpictdrawing.so" | grep -E 'pango|harfbuzz|glib' \
+  || fail "the painter links the text's libraries"
 (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
   drawing.ppm && "$prefix/bin/pict" convert --force "$source/samples/sample-drawing.pict" \
   drawing.svg) || fail "installed pict converts a drawing"
@@ -83,6 +88,19 @@ fi
 grep -q 'the drawing library cannot be loaded' "$work/elsewhere/missing.txt" \
   || fail "installed pict without the painter library: $(cat "$work/elsewhere/missing.txt")"
 mv "$work/libpictdrawing.so" "$prefix/lib/pict/drawing/libpictdrawing.so"
+# Without the text library a drawing of shapes is still painted, and one
+# with text is refused with the reason.
+mv "$prefix/lib/pict/drawing/libpicttext.so" "$work/libpicttext.so"
+(cd "$work/elsewhere" && "$prefix/bin/pict" convert --force shapes.pict shapes.png \
+  && "$prefix/bin/pict" convert --force shapes.pict shapes.svg) \
+  || fail "installed pict without the text library converts a drawing of shapes"
+if (cd "$work/elsewhere" && "$prefix/bin/pict" convert --force \
+  "$source/samples/sample-drawing.pict" drawing.ppm 2> missing.txt); then
+  fail "installed pict without the text library converts a drawing with text"
+fi
+grep -q 'the text library cannot be loaded: it is not installed' "$work/elsewhere/missing.txt" \
+  || fail "installed pict without the text library: $(cat "$work/elsewhere/missing.txt")"
+mv "$work/libpicttext.so" "$prefix/lib/pict/drawing/libpicttext.so"
 if [ "$plugins" = yes ]; then
   loaders=$prefix/$4 qt_plugins=$prefix/$5 python_dir=$prefix/$6 qt_check=$7 query_loaders=$8
   for file in "$loaders/libpixbufloader-pict.so" "$qt_plugins/libqpict.so" \

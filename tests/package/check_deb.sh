@@ -35,7 +35,7 @@ for package in "${packages[@]}"; do
 done
 grep -q '^ Depends: libpictfilter1 (= .*libc6.*libpng' "$work/pict.control" \
   || fail "pict's dependencies"
-# The painter library pict loads for drawings brings its libraries into
+# The painter and text libraries pict loads for drawings bring their libraries into
 # pict's dependencies.
 grep -E -q '^ Depends: .*libcairo2.*' "$work/pict.control" && grep -E -q '^ Depends: .*libpango' \
   "$work/pict.control" || fail "pict's dependencies lack the painter's libraries"
@@ -54,7 +54,8 @@ grep -q '^ Depends: libpictfilter1 (= ' "$work/libpictfilter-dev.control" \
   || fail "libpictfilter-dev's dependencies"
 grep -q '^ Depends: libc6' "$work/libpictfilter1.control" || fail "libpictfilter1's dependencies"
 
-for file in usr/bin/pict usr/lib/pict/drawing/libpictdrawing.so usr/lib/libpictfilter.so.1 \
+for file in usr/bin/pict usr/lib/pict/drawing/libpictdrawing.so \
+  usr/lib/pict/drawing/libpicttext.so usr/lib/libpictfilter.so.1 \
   usr/lib/libpictfilter.so \
   usr/include/pictfilter/pictfilter.h usr/lib/pkgconfig/pictfilter.pc \
   usr/share/man/man1/pict.1.gz usr/share/doc/pict/copyright \
@@ -66,10 +67,15 @@ done
 grep -qx 'prefix=/usr' "$work/root/usr/lib/pkgconfig/pictfilter.pc" &&
   grep -qx 'includedir=${prefix}/include' "$work/root/usr/lib/pkgconfig/pictfilter.pc" ||
   fail "pictfilter.pc's prefix"
-# The painter is a module pict loads by its path, in a directory of its
-# own: no SONAME, which only libraries others link carry.
-! objdump -p "$work/root/usr/lib/pict/drawing/libpictdrawing.so" | grep -q SONAME ||
-  fail "the painter has a SONAME"
+# The painter and its text are modules loaded by their paths, in a
+# directory of their own: no SONAME, which only libraries others link carry.
+for module in libpictdrawing.so libpicttext.so; do
+  ! objdump -p "$work/root/usr/lib/pict/drawing/$module" | grep -q SONAME ||
+    fail "$module has a SONAME"
+done
+# Pango comes with the text alone, which the painter loads for text.
+! objdump -p "$work/root/usr/lib/pict/drawing/libpictdrawing.so" | grep -E 'NEEDED +libpango' ||
+  fail "the painter needs Pango"
 # Every package's copyright file names its licence.
 for copyright in "$work"/root/usr/share/doc/*/copyright; do
   grep -q '^SPDX-License-Identifier: MIT$' "$copyright" &&

@@ -1,7 +1,8 @@
 // What reading and describing a drawing asks of the painter, without Cairo
 // or Pango: text measured, rasters and vector files painted. The painter
 // is linked into most programs; `pict` loads it only when a picture is a
-// drawing, so that pictures of pixel maps do not pay for its libraries.
+// drawing, so that pictures of pixel maps do not pay for its libraries
+// (and the painter loads its text only for a drawing with text).
 #pragma once
 
 #include <cstdint>
@@ -57,8 +58,10 @@ class PaintedCanvas {
 
 class DrawingRenderer {
  public:
-  // The advance width of a run of Mac Roman text, in points.
-  virtual double measureText(const TextStyle& style, std::string_view macRoman) const = 0;
+  // The advance width of a run of Mac Roman text, in points; false with a
+  // message when the text cannot be loaded.
+  virtual bool measureText(const TextStyle& style, std::string_view macRoman, double* advance,
+                           std::string* error) const = 0;
   // The drawing painted over `background` on a canvas of the given size;
   // null with a message when it cannot be made.
   virtual std::unique_ptr<PaintedCanvas> paintRaster(const Drawing& drawing,

@@ -11,7 +11,6 @@
 #include "host/picture/drawing/painting/pixel_transfer.h"
 #include "host/picture/drawing/painting/region_frame.h"
 #include "host/picture/drawing/painting/shape_paths.h"
-#include "host/picture/drawing/text/text_drawing.h"
 
 namespace {
 
@@ -508,7 +507,9 @@ class Painter {
   void draw(const TextOperation& text) {
     // A TxRatio of nothing draws nothing (and would leave Cairo no space to
     // draw in).
-    if (text.macRoman.empty() || text.ratioH == 0 || text.ratioV == 0) return;
+    if (text.macRoman.empty() || text.ratioH == 0 || text.ratioV == 0 || options_.text == nullptr) {
+      return;
+    }
     // The text's box: as wide as an em a character, two ems above the
     // baseline and two below; turned text within the square it turns in.
     const double em = std::max(text.style.size * std::max(text.ratioH, text.ratioV), 1.0);
@@ -746,6 +747,19 @@ class Painter {
     }
     putDown(cairo_fill);
     return true;
+  }
+
+  // The runs drawn and measured by the text (options_.text, set wherever
+  // the drawing has text).
+  double drawText(cairo_t* cr, const TextStyle& style, double x, double y,
+                  std::string_view macRoman) const {
+    return options_.text->draw(cr, style, x, y, macRoman);
+  }
+  double measureText(const TextStyle& style, std::string_view macRoman) const {
+    return options_.text->measure(style, macRoman);
+  }
+  TextCell measureCell(const TextStyle& style, std::string_view macRoman) const {
+    return options_.text->measureCell(style, macRoman);
   }
 
   void draw(const QuickTimeOperation& quickTime) {

@@ -11,6 +11,7 @@
 
 #include "host/picture/drawing/drawing_model.h"
 #include "host/picture/drawing/painting/paint_budget.h"
+#include "host/picture/drawing/text_painter.h"
 
 // Draws a QuickTime opcode's image in its place, charging the budget what
 // it can touch; false with a message when the image cannot be drawn.
@@ -29,6 +30,8 @@ struct PaintOptions {
   DrawColor background = kWhite;
   // None when empty: QuickTime images are left undrawn.
   QuickTimePainter quickTime;
+  // Draws the text operations; none: they are left undrawn.
+  const TextPainter* text = nullptr;
 };
 
 // Paints the operations before `end` (all of them by default), each charged

@@ -7,7 +7,7 @@
 
 #include "host/picture/drawing/painting/cairo_checks.h"
 #include "host/picture/drawing/painting/drawing_canvas.h"
-#include "host/picture/drawing/text/text_drawing.h"
+#include "host/picture/drawing/text_painter.h"
 
 namespace {
 
@@ -105,8 +105,12 @@ QuickTimePainter painterOf(const QuickTimeDecoder& decode) {
 
 class CairoRenderer final : public DrawingRenderer {
  public:
-  double measureText(const TextStyle& style, std::string_view macRoman) const override {
-    return ::measureText(style, macRoman);
+  bool measureText(const TextStyle& style, std::string_view macRoman, double* advance,
+                   std::string* error) const override {
+    const TextPainter* text = textPainter(error);
+    if (text == nullptr) return false;
+    *advance = text->measure(style, macRoman);
+    return true;
   }
 
   std::unique_ptr<PaintedCanvas> paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,

@@ -5,15 +5,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <variant>
 
 #include "host/picture/drawing/painting/cairo_checks.h"
-#include "host/picture/drawing/text/svg_text.h"
 
 namespace {
 
+// The text the drawing's runs are drawn with; none, and none loaded, for a
+// drawing without text. False with a message when it has text and the text
+// cannot be loaded.
+bool textFor(const Drawing& drawing, const TextPainter** text, std::string* error) {
+  *text = nullptr;
+  const bool hasText = std::ranges::any_of(drawing.operations, [](const DrawOperation& operation) {
+    return std::holds_alternative<TextOperation>(operation.what);
+  });
+  if (!hasText) return true;
+  *text = textPainter(error);
+  return *text != nullptr;
+}
+
 bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, bool exact,
              PaintBudget& budget, DrawColor background, const QuickTimePainter& quickTime,
-             std::string* error) {
+             const TextPainter* text, std::string* error) {
   cairo_set_source_rgb(cr, background.red / 255.0, background.green / 255.0,
                        background.blue / 255.0);
   cairo_paint(cr);
@@ -25,6 +38,7 @@ bool paintOn(cairo_t* cr, const Drawing& drawing, double width, double height, b
   options.background = background;
   options.patternOrigin = {space.left, space.top};
   options.quickTime = quickTime;
+  options.text = text;
   return paintDrawing(cr, drawing, options, budget, error);
 }
 
@@ -42,6 +56,8 @@ double scaleOver(const Drawing& drawing, const DrawingCanvas& canvas) {
 cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas,
                              DrawColor background, const QuickTimePainter& quickTime,
                              std::string* error, int64_t bandPixels) {
+  const TextPainter* text;
+  if (!textFor(drawing, &text, error)) return nullptr;
   // Below one pixel a unit: painted exactly in bands and reduced.
   ReductionPlan plan;
   if (planReduction(drawing, canvas, &plan, bandPixels)) {
@@ -52,7 +68,7 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
         [&](cairo_t* cr, int top, std::string* bandError) {
           cairo_translate(cr, 0, -top);
           return paintOn(cr, drawing, plan.paintedWidth, plan.paintedHeight, plan.exact, budget,
-                         background, quickTime, bandError);
+                         background, quickTime, text, bandError);
         },
         error);
   }
@@ -68,7 +84,7 @@ cairo_surface_t* paintRaster(const Drawing& drawing, const DrawingCanvas& canvas
   PaintBudget budget(drawing.pictureBytes, scaleOver(drawing, canvas));
   const bool painted =
       contextDrawing(cr, error) && paintOn(cr, drawing, canvas.width, canvas.height, canvas.exact,
-                                           budget, background, quickTime, error);
+                                           budget, background, quickTime, text, error);
   cairo_destroy(cr);
   if (!painted) {
     cairo_surface_destroy(surface);
@@ -86,6 +102,8 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
     *error = "damaged PICT drawing (its frame has no size)";
     return false;
   }
+  const TextPainter* text;
+  if (!textFor(drawing, &text, error)) return false;
   cairo_surface_t* surface = format == VectorFormat::Svg
                                  ? cairo_svg_surface_create(path.c_str(), width, height)
                                  : cairo_pdf_surface_create(path.c_str(), width, height);
@@ -97,17 +115,18 @@ bool writeVector(const Drawing& drawing, VectorFormat format, const std::string&
   }
   // SVG text as <text> elements, written in once Cairo has finished.
   const SvgTextRecorder* texts =
-      format == VectorFormat::Svg ? SvgTextRecorder::attach(surface) : nullptr;
+      format == VectorFormat::Svg && text != nullptr ? text->attachSvgTexts(surface) : nullptr;
   cairo_t* cr = cairo_create(surface);
   PaintBudget budget(drawing.pictureBytes, 1);
-  const bool painted = contextDrawing(cr, error) && paintOn(cr, drawing, width, height, false,
-                                                            budget, background, quickTime, error);
+  const bool painted =
+      contextDrawing(cr, error) &&
+      paintOn(cr, drawing, width, height, false, budget, background, quickTime, text, error);
   if (painted) cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   const bool written = painted && status == CAIRO_STATUS_SUCCESS &&
-                       (texts == nullptr || texts->writeTexts(path, error));
+                       (texts == nullptr || text->writeSvgTexts(*texts, path, error));
   cairo_surface_destroy(surface);  // and the recorder with it
   if (!painted) return false;
   if (status != CAIRO_STATUS_SUCCESS) {

@@ -142,11 +142,13 @@ bool OpcodeReader::readLine(uint16_t opcode) {
     const TextOperation& text = *state_.penAfterText;
     std::string error;
     const DrawingRenderer* renderer = drawingRenderer(&error);
-    if (renderer == nullptr) {
+    double measured;
+    if (renderer == nullptr ||
+        !renderer->measureText(text.style, text.macRoman, &measured, &error)) {
       painterMissing_ = true;
       return fail(error);
     }
-    const double measured = renderer->measureText(text.style, text.macRoman) * text.ratioH;
+    measured *= text.ratioH;
     const double advance = measured * text.fitFor(measured);
     state_.penLocation = {text.origin.h + int32_t(std::lround(advance)), text.origin.v};
     state_.penAfterText.reset();

@@ -7,17 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/picture/drawing/text_painter.h"
 #include "host/picture/drawing/text_style.h"
 
 // Draws `macRoman` (the opcode's bytes) with its baseline's left end at (x, y) in the current
 // user space of `cr`; returns the advance width in the same units. Works on image, SVG and PDF
 // surfaces (text stays text in PDF: pdftotext finds it).
 double drawText(cairo_t* cr, const TextStyle& style, double x, double y, std::string_view macRoman);
-// The box of the glyph cells: from the baseline's left end, the advance
-// wide, from the ascent above the baseline to the descent below it.
-struct TextCell {
-  double advance = 0, ascent = 0, descent = 0;
-};
+// The box of the glyph cells (TextCell, text_painter.h).
 TextCell measureCell(const TextStyle& style, std::string_view macRoman);
 // The advance width without drawing.
 double measureText(const TextStyle& style, std::string_view macRoman);
