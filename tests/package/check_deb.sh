@@ -77,9 +77,14 @@ done
 ! objdump -p "$work/root/usr/lib/pict/drawing/libpictdrawing.so" | grep -E 'NEEDED +libpango' ||
   fail "the painter needs Pango"
 # Every package's copyright file names its licence.
+# The codec adapter links libavcodec: its package is GPL-2+ as a whole.
 for copyright in "$work"/root/usr/share/doc/*/copyright; do
-  grep -q '^SPDX-License-Identifier: MIT$' "$copyright" &&
-    grep -q 'pict: SPDX-License-Identifier: GPL-3.0-or-later' "$copyright" ||
+  whole='pict: SPDX-License-Identifier: GPL-3.0-or-later'
+  case "$copyright" in
+    */pictfilter-quicktime-codecs/copyright)
+      whole='pictfilter-quicktime-codecs: SPDX-License-Identifier: GPL-2.0-or-later' ;;
+  esac
+  grep -q '^SPDX-License-Identifier: MIT$' "$copyright" && grep -qF "$whole" "$copyright" ||
     fail "$copyright lacks the licences"
 done
 if [ -n "$qt_check" ]; then
