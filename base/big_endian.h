@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-inline uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint16_t readU16(const uint8_t* p) {
+  return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 
-inline int16_t readS16(const uint8_t* p) { return static_cast<int16_t>(readU16(p)); }
+inline int16_t readS16(const uint8_t* p) {
+  return static_cast<int16_t>(readU16(p));
+}
 
 inline uint32_t readU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];

@@ -37,8 +37,8 @@ bool ToolkitPicture::layout(RasterInfo* out, std::string* error) {
   out->model = ColorModel::Rgb;
   // Drawn pictures come as colour rows, whatever the depth of their maps;
   // paintings as indexed rows, white and black.
-  const bool indexed = description_.kind == PictureKind::Pixels ||
-                       description_.kind == PictureKind::MacPaint;
+  const bool indexed =
+      description_.kind == PictureKind::Pixels || description_.kind == PictureKind::MacPaint;
   if (!indexed || description_.bitsPerPixel > 8 || picture_.isDrawing()) return true;
   // A picture of its own, so that the read proper starts afresh.
   Picture first;

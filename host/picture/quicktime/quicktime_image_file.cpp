@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/big_endian.h"
+
 namespace {
 
 // The atoms met at the top of QuickTime image files.
 constexpr const char* kImageFileAtoms[] = {"idsc", "idat", "iicc", "pnot"};
-
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 bool damaged(std::string* error, const std::string& what) {
   *error = "damaged QuickTime image file (" + what + ")";
@@ -22,7 +20,7 @@ bool damaged(std::string* error, const std::string& what) {
 
 bool hasQuickTimeImageFileSignature(const uint8_t* bytes, size_t size) {
   if (size < kQuickTimeImageFileSignatureBytes) return false;
-  const uint32_t atomSize = be32(bytes);
+  const uint32_t atomSize = readU32(bytes);
   if (atomSize != 1 && atomSize < 8) return false;
   for (const char* type : kImageFileAtoms) {
     if (std::memcmp(bytes + 4, type, 4) == 0) return true;
@@ -42,14 +40,14 @@ bool readQuickTimeImageFile(std::FILE* file, QuickTimeImage* image, std::string*
         std::fread(head, 1, 8, file) != 8) {
       return damaged(error, "the file ends in an atom's header");
     }
-    int64_t atomSize = be32(head);
+    int64_t atomSize = readU32(head);
     int64_t headerSize = 8;
     if (atomSize == 1) {
       // A 64-bit size follows the type.
       if (at + 16 > fileSize || std::fread(head + 8, 1, 8, file) != 8) {
         return damaged(error, "the file ends in an atom's header");
       }
-      const uint64_t wide = uint64_t(be32(head + 8)) << 32 | be32(head + 12);
+      const uint64_t wide = uint64_t(readU32(head + 8)) << 32 | readU32(head + 12);
       if (wide > uint64_t(INT64_MAX)) return damaged(error, "an atom's size is out of range");
       atomSize = int64_t(wide);
       headerSize = 16;

@@ -1,14 +1,11 @@
 #include "host/picture/quicktime/quicktime_input.h"
 
+#include "base/big_endian.h"
 #include "host/picture/quicktime/quicktime_image_file.h"
 
 namespace {
 
 constexpr int64_t kPreamble = 512;
-
-int16_t be16(const uint8_t* p) {
-  return int16_t(uint16_t(p[0] << 8 | p[1]));
-}
 
 }  // namespace
 
@@ -31,10 +28,10 @@ bool QuickTimeInput::open(const std::string& path, bool hasPreamble, int64_t mod
     *error = "cannot read the file";
     return false;
   }
-  frame_.top = be16(header + 2);
-  frame_.left = be16(header + 4);
-  frame_.height = be16(header + 6) - frame_.top;
-  frame_.width = be16(header + 8) - frame_.left;
+  frame_.top = readS16(header + 2);
+  frame_.left = readS16(header + 4);
+  frame_.height = readS16(header + 6) - frame_.top;
+  frame_.width = readS16(header + 8) - frame_.left;
   if (!opcodes.empty()) return readQuickTimeImages(file_, opcodes, &images_, error);
   // The module sees 512 bytes in front of a picture that has no preamble.
   const int64_t offset = moduleOffset - (hasPreamble ? 0 : kPreamble);

@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "base/big_endian.h"
+#include "host/picture/quicktime/quicktime_layout.h"
+
 namespace {
-
-// The fixed part after the length: version, matrix, matte size and
-// rectangle, mode, srcRect, accuracy and mask size.
-constexpr int64_t kFixedBytes = 2 + 36 + 4 + 8 + 2 + 8 + 4 + 4;
-// An image description's fixed fields; a colour table or atoms may follow.
-constexpr int64_t kDescriptionBytes = 86;
-
-uint32_t be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-int16_t be16(const uint8_t* p) {
-  return int16_t(uint16_t(p[0] << 8 | p[1]));
-}
 
 // Reads inside the opcode's data only.
 class Reader {
@@ -78,7 +68,7 @@ std::vector<Rgb> readColorTable(Reader& reader, int64_t size) {
   std::vector<Rgb> colors;
   uint8_t head[8];
   if (size < 8 || !reader.read(head, 8)) return colors;
-  const int64_t count = int64_t(uint16_t(be16(head + 6))) + 1;
+  const int64_t count = int64_t(uint16_t(readS16(head + 6))) + 1;
   if (count > 256 || 8 + count * 8 > size) return colors;
   for (int64_t i = 0; i < count; ++i) {
     uint8_t entry[8];
@@ -93,29 +83,29 @@ std::vector<Rgb> readColorTable(Reader& reader, int64_t size) {
 // `*dataSize` is its data size field (0 when the writer left it out).
 bool readDescription(Reader& reader, const char* container, QuickTimeImage* image,
                      int64_t* descriptionSize, uint32_t* dataSize, std::string* reason) {
-  uint8_t description[kDescriptionBytes];
-  if (!reader.read(description, kDescriptionBytes)) {
+  uint8_t description[kImageDescriptionBytes];
+  if (!reader.read(description, kImageDescriptionBytes)) {
     *reason = "its image description is cut short";
     return false;
   }
-  *descriptionSize = be32(description);
-  if (*descriptionSize < kDescriptionBytes ||
-      *descriptionSize - kDescriptionBytes > reader.left()) {
+  *descriptionSize = readU32(description);
+  if (*descriptionSize < kImageDescriptionBytes ||
+      *descriptionSize - kImageDescriptionBytes > reader.left()) {
     *reason = std::string("its image description's size does not fit ") + container;
     return false;
   }
-  image->codec = be32(description + 4);
-  image->width = be16(description + 32);
-  image->height = be16(description + 34);
-  *dataSize = be32(description + 44);
-  image->depth = be16(description + 82);
-  const int16_t clutId = be16(description + 84);
+  image->codec = readU32(description + 4);
+  image->width = readS16(description + 32);
+  image->height = readS16(description + 34);
+  *dataSize = readU32(description + 44);
+  image->depth = readS16(description + 82);
+  const int16_t clutId = readS16(description + 84);
   if (image->width <= 0 || image->height <= 0) {
     *reason = "its image description gives no size";
     return false;
   }
   image->colors.clear();
-  const int64_t rest = *descriptionSize - kDescriptionBytes;
+  const int64_t rest = *descriptionSize - kImageDescriptionBytes;
   if (clutId == 0 && image->depth <= 8 && rest > 0) image->colors = readColorTable(reader, rest);
   return true;
 }
@@ -136,26 +126,27 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   uint8_t word[4];
   Reader whole(file, offset, fileSize);
   if (!whole.read(word, 4)) return damaged(error, "the file ends in its opcode's length");
-  const int64_t length = be32(word);
+  const int64_t length = readU32(word);
   const int64_t end = offset + 4 + length;
   if (end > fileSize) return damaged(error, "its opcode's data runs past the end of the file");
   Reader reader(file, offset + 4, end);
 
-  uint8_t fixed[kFixedBytes];
-  if (!reader.read(fixed, kFixedBytes)) return damaged(error, "its opcode's data is too short");
+  uint8_t fixed[kQuickTimeFixedBytes];
+  if (!reader.read(fixed, kQuickTimeFixedBytes))
+    return damaged(error, "its opcode's data is too short");
   const uint8_t* matrix = fixed + 2;
-  image->scaleX = int32_t(be32(matrix));
-  image->scaleY = int32_t(be32(matrix + 16));
-  image->translateX = int32_t(be32(matrix + 24));
-  image->translateY = int32_t(be32(matrix + 28));
-  const uint32_t matteSize = be32(fixed + 38);
-  const uint32_t maskSize = be32(fixed + 64);
+  image->scaleX = int32_t(readU32(matrix));
+  image->scaleY = int32_t(readU32(matrix + 16));
+  image->translateX = int32_t(readU32(matrix + 24));
+  image->translateY = int32_t(readU32(matrix + 28));
+  const uint32_t matteSize = readU32(fixed + 38);
+  const uint32_t maskSize = readU32(fixed + 64);
 
   if (matteSize > 0) {
     // The matte's own image description, then its data: passed over.
     uint8_t size[4];
     if (!reader.read(size, 4)) return damaged(error, "its matte description is cut short");
-    const int64_t descriptionSize = be32(size);
+    const int64_t descriptionSize = readU32(size);
     if (descriptionSize < 4 || !reader.skip(descriptionSize - 4) || !reader.skip(matteSize)) {
       return damaged(error, "its matte runs past the opcode's data");
     }
