@@ -24,15 +24,15 @@ enum EntryId : uint32_t {
 WrapperResult readAppleSingle(const ByteSource& bytes, MacFile* file, std::string* error) {
   uint8_t header[kHeaderSize];
   if (!bytes.read(0, sizeof header, header)) return WrapperResult::NotThisWrapper;
-  const uint32_t magic = bigEndian32(header);
-  const uint32_t version = bigEndian32(header + 4);
+  const uint32_t magic = readU32(header);
+  const uint32_t version = readU32(header + 4);
   if (magic != kAppleSingleMagic && magic != kAppleDoubleMagic) {
     return WrapperResult::NotThisWrapper;
   }
   file->wrapper = magic == kAppleSingleMagic ? "AppleSingle" : "AppleDouble";
   // Another version is no AppleSingle or AppleDouble this reader knows.
   if (version != kVersion1 && version != kVersion2) return WrapperResult::NotThisWrapper;
-  const size_t entries = bigEndian16(header + 24);
+  const size_t entries = readU16(header + 24);
   std::vector<uint8_t> table;
   if (!bytes.readInto(kHeaderSize, entries * kEntrySize, &table)) {
     *error = file->wrapper + " entry table past the end of the file";
@@ -40,8 +40,8 @@ WrapperResult readAppleSingle(const ByteSource& bytes, MacFile* file, std::strin
   }
   for (size_t i = 0; i < entries; ++i) {
     const uint8_t* entry = table.data() + i * kEntrySize;
-    const uint32_t id = bigEndian32(entry);
-    const ForkPlace place{bigEndian32(entry + 4), bigEndian32(entry + 8)};
+    const uint32_t id = readU32(entry);
+    const ForkPlace place{readU32(entry + 4), readU32(entry + 8)};
     if (id != kDataFork && id != kResourceFork && id != kFinderInfo) continue;
     if (!bytes.holds(place.offset, place.length)) {
       *error = file->wrapper + " entry " + std::to_string(id) + " of " +

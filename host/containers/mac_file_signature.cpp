@@ -19,8 +19,8 @@ bool isMacBinaryOfPicture(const uint8_t* bytes, size_t size) {
 
 bool isAppleSingleOrDouble(const uint8_t* bytes, size_t size) {
   if (size < 8) return false;
-  const uint32_t magic = bigEndian32(bytes);
-  const uint32_t version = bigEndian32(bytes + 4);
+  const uint32_t magic = readU32(bytes);
+  const uint32_t version = readU32(bytes + 4);
   return (magic == 0x00051600 || magic == 0x00051607) &&
          (version == 0x00010000 || version == 0x00020000);
 }
@@ -30,7 +30,7 @@ bool isAppleSingleOrDouble(const uint8_t* bytes, size_t size) {
 bool startsAsPainting(const uint8_t* bytes, size_t size) {
   constexpr int kRowsLookedAt = 3;
   if (size < kPictSignatureBytes || hasPictSignature(bytes, size)) return false;
-  const uint32_t version = bigEndian32(bytes);
+  const uint32_t version = readU32(bytes);
   if (version != 0 && version != 2 && version != 3) return false;
   size_t at = kMacPaintHeaderSize;
   for (int row = 0; row < kRowsLookedAt; ++row) {

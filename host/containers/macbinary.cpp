@@ -38,7 +38,7 @@ WrapperResult readMacBinary(const ByteSource& bytes, MacFile* file, std::string*
   }
   const bool third = std::equal(h + kSignature, h + kSignature + 4, "mBIN");
   const bool second = h[kWriterVersion] >= 129 && h[kReaderVersion] >= 129;
-  const bool crcMatches = macBinaryCrc(h, kCrc) == bigEndian16(h + kCrc);
+  const bool crcMatches = macBinaryCrc(h, kCrc) == readU16(h + kCrc);
   const bool versionOne =
       h[kZeroFill2] == 0 &&
       std::all_of(h + kCommentLength, h + kMacBinaryHeaderSize, [](uint8_t b) { return b == 0; });
@@ -48,9 +48,9 @@ WrapperResult readMacBinary(const ByteSource& bytes, MacFile* file, std::string*
   if (std::any_of(name, name + h[kNameLength], [](uint8_t c) { return c < 0x20; })) {
     return WrapperResult::NotThisWrapper;
   }
-  const uint64_t dataLength = bigEndian32(h + kDataLength);
-  const uint64_t resourceLength = bigEndian32(h + kResourceLength);
-  const uint64_t secondary = (third || second) ? bigEndian16(h + kSecondaryHeaderLength) : 0;
+  const uint64_t dataLength = readU32(h + kDataLength);
+  const uint64_t resourceLength = readU32(h + kResourceLength);
+  const uint64_t secondary = (third || second) ? readU16(h + kSecondaryHeaderLength) : 0;
   const uint64_t dataAt = kMacBinaryHeaderSize + padded(secondary);
   const uint64_t resourceAt = dataAt + padded(dataLength);
   // Version I's header is only zeros and lengths: the forks must fit the

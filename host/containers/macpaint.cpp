@@ -23,7 +23,7 @@ bool hasPictVersionAt522(const ByteSource& bytes) {
 bool looksLikeMacPaint(const ByteSource& bytes) {
   uint8_t version[4];
   if (!bytes.read(0, 4, version) || bytes.size() <= kMacPaintHeaderSize) return false;
-  const uint32_t number = bigEndian32(version);
+  const uint32_t number = readU32(version);
   return (number == 0 || number == 2 || number == 3) && !hasPictVersionAt522(bytes);
 }
 

@@ -27,7 +27,7 @@ struct ForkHeader {
 bool readHeader(const ByteSource& fork, ForkHeader* header) {
   uint8_t h[kHeaderSize];
   if (!fork.read(0, sizeof h, h)) return false;
-  *header = {bigEndian32(h), bigEndian32(h + 4), bigEndian32(h + 8), bigEndian32(h + 12)};
+  *header = {readU32(h), readU32(h + 4), readU32(h + 8), readU32(h + 12)};
   return true;
 }
 
@@ -39,10 +39,10 @@ class MapReader {
 
   bool read(const ByteSource& fork, uint64_t dataOffset, std::vector<Resource>* resources,
             std::string* error) {
-    const uint64_t typeList = bigEndian16(map_.data() + 24);
-    nameList_ = bigEndian16(map_.data() + 26);
+    const uint64_t typeList = readU16(map_.data() + 24);
+    nameList_ = readU16(map_.data() + 26);
     if (typeList + 2 > map_.size()) return fail("type list past the end of the map", error);
-    const size_t types = (bigEndian16(map_.data() + typeList) + 1) & 0xFFFF;
+    const size_t types = (readU16(map_.data() + typeList) + 1) & 0xFFFF;
     const uint64_t typesEnd = typeList + 2 + types * kTypeEntrySize;
     if (typesEnd > map_.size()) return fail("type list past the end of the map", error);
     // The reference lists: after the type list, inside the map, none
@@ -51,8 +51,8 @@ class MapReader {
     std::vector<std::pair<uint64_t, uint64_t>> lists;
     for (size_t t = 0; t < types; ++t) {
       const uint8_t* entry = map_.data() + typeList + 2 + t * kTypeEntrySize;
-      const uint64_t count = uint64_t(bigEndian16(entry + 4)) + 1;
-      const uint64_t start = typeList + bigEndian16(entry + 6);
+      const uint64_t count = uint64_t(readU16(entry + 4)) + 1;
+      const uint64_t start = typeList + readU16(entry + 6);
       const uint64_t end = start + count * kReferenceSize;
       if (start < typesEnd || end > map_.size()) {
         return fail(
@@ -75,7 +75,7 @@ class MapReader {
         if (!fork.read(dataOffset + resource.offset, 4, length)) {
           return fail("resource data past the end of the fork", error);
         }
-        resource.length = bigEndian32(length);
+        resource.length = readU32(length);
         resource.offset += dataOffset + 4;
         if (resource.offset - dataOffset + resource.length > dataLength_ ||
             !fork.holds(resource.offset, resource.length)) {
@@ -92,12 +92,12 @@ class MapReader {
 
  private:
   bool readReference(const uint8_t* ref, Resource* resource, std::string* error) {
-    resource->id = int16_t(bigEndian16(ref));
+    resource->id = int16_t(readU16(ref));
     resource->offset = bigEndian24(ref + 5);
     if (resource->offset + 4 > dataLength_) {
       return fail("resource data past the end of the fork", error);
     }
-    const uint16_t nameOffset = bigEndian16(ref + 2);
+    const uint16_t nameOffset = readU16(ref + 2);
     if (nameOffset == kNoName) return true;
     const uint64_t at = nameList_ + nameOffset;
     if (at >= map_.size() || at + 1 + map_[at] > map_.size()) {
@@ -166,7 +166,7 @@ bool looksLikeResourceFork(const ByteSource& bytes) {
   if (!bytes.read(0, sizeof fork, fork) || !bytes.read(h.mapOffset, sizeof map, map)) return false;
   const bool copied = std::equal(fork, fork + kHeaderSize, map) ||
                       std::all_of(map, map + kHeaderSize, [](uint8_t b) { return b == 0; });
-  const uint64_t typeList = bigEndian16(map + 24);
+  const uint64_t typeList = readU16(map + 24);
   return copied && typeList >= kMapHeaderSize && typeList + 2 <= h.mapLength;
 }
 
