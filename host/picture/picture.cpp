@@ -333,9 +333,13 @@ bool Picture::writeVector(VectorFormat format, const std::string& path, Rgb back
     return false;
   }
   if (!scan.isDrawing) {
-    *error = painting_ != nullptr
-                 ? "SVG and PDF are written of drawings; a MacPaint painting is pixels"
-                 : "SVG and PDF are written of drawings; this picture holds pixel maps only";
+    if (painting_ != nullptr) {
+      *error = "SVG and PDF are written of drawings; a MacPaint painting is pixels";
+    } else if (imageFile_ || isQuickTime(probe())) {
+      *error = "SVG and PDF are written of drawings; this picture holds QuickTime images only";
+    } else {
+      *error = "SVG and PDF are written of drawings; this picture holds pixel maps only";
+    }
     return false;
   }
   return openDrawing(error) && drawing_->writeVector(format, path, background, error);

@@ -157,6 +157,9 @@ check "... decodes as the opcode does" decodes_to image.qtif photo.png
 for to in jpg tif ppm pict; do
   check "... to $to" "$pict" convert --force image.qtif "image-file.$to"
 done
+"$pict" convert --force image.qtif image-file.svg 2>err.txt
+check "... not to SVG, saying it holds QuickTime images" grep -q \
+  'image.qtif: SVG and PDF are written of drawings; this picture holds QuickTime images only' err.txt
 mkdir qtif-batch && cp image.qtif qtif-batch/
 "$pict" convert --to png -o qtif-converted --report qtif.jsonl qtif-batch 2>/dev/null
 check "... in a batch, named as its input without .qtif" test -s qtif-converted/image.png
