@@ -94,11 +94,8 @@ bool readDescription(Reader& reader, const char* container, QuickTimeImage* imag
     *reason = std::string("its image description's size does not fit ") + container;
     return false;
   }
-  image->codec = readU32(description + 4);
-  image->width = readS16(description + 32);
-  image->height = readS16(description + 34);
+  readImageDescriptionFields(description, image);
   *dataSize = readU32(description + 44);
-  image->depth = readS16(description + 82);
   const int16_t clutId = readS16(description + 84);
   if (image->width <= 0 || image->height <= 0) {
     *reason = "its image description gives no size";
@@ -134,11 +131,7 @@ bool readQuickTimeOpcode(std::FILE* file, int64_t offset, int64_t fileSize, Quic
   uint8_t fixed[kQuickTimeFixedBytes];
   if (!reader.read(fixed, kQuickTimeFixedBytes))
     return damaged(error, "its opcode's data is too short");
-  const uint8_t* matrix = fixed + 2;
-  image->scaleX = int32_t(readU32(matrix));
-  image->scaleY = int32_t(readU32(matrix + 16));
-  image->translateX = int32_t(readU32(matrix + 24));
-  image->translateY = int32_t(readU32(matrix + 28));
+  readQuickTimeMatrix(fixed, image);
   const uint32_t matteSize = readU32(fixed + 38);
   const uint32_t maskSize = readU32(fixed + 64);
 

@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "host/codecs/raster.h"
+#include "host/picture/quicktime/quicktime_placement.h"
 
-struct QuickTimeImage {
-  uint32_t codec = 0;  // the image description's four-character code
-  int width = 0;       // as the image description gives them
-  int height = 0;
-  int depth = 0;
-  // The matrix's scale and translation, 16.16 fixed point: the image's
-  // pixel (x, y) lands at (x * scaleX + translateX, y * scaleY + translateY)
-  // in the picture's coordinates.
-  int32_t scaleX = 0x10000;
-  int32_t scaleY = 0x10000;
-  int32_t translateX = 0;
-  int32_t translateY = 0;
+// Where the image lands and what its description says (codec, size, depth,
+// matrix), and where its data lies.
+struct QuickTimeImage : QuickTimePlacement {
   int64_t dataOffset = 0;  // the compressed image data in the file
   uint32_t dataSize = 0;
   std::vector<Rgb> colors;  // a colour table after the image description

@@ -11,14 +11,25 @@ int32_t toPoints(int64_t fixed) {
 
 }  // namespace
 
-bool readQuickTimePlacement(const uint8_t* data, size_t size, QuickTimePlacement* placement) {
-  if (size < size_t(4 + kQuickTimeFixedBytes)) return false;
-  const uint8_t* fixed = data + 4;
-  const uint8_t* matrix = fixed + 2;
+void readQuickTimeMatrix(const uint8_t* fixed, QuickTimePlacement* placement) {
+  const uint8_t* matrix = fixed + 2;  // after the version
   placement->scaleX = int32_t(readU32(matrix));
   placement->scaleY = int32_t(readU32(matrix + 16));
   placement->translateX = int32_t(readU32(matrix + 24));
   placement->translateY = int32_t(readU32(matrix + 28));
+}
+
+void readImageDescriptionFields(const uint8_t* description, QuickTimePlacement* placement) {
+  placement->codec = readU32(description + 4);
+  placement->width = readS16(description + 32);
+  placement->height = readS16(description + 34);
+  placement->depth = readS16(description + 82);
+}
+
+bool readQuickTimePlacement(const uint8_t* data, size_t size, QuickTimePlacement* placement) {
+  if (size < size_t(4 + kQuickTimeFixedBytes)) return false;
+  const uint8_t* fixed = data + 4;
+  readQuickTimeMatrix(fixed, placement);
   const uint64_t matteSize = readU32(fixed + 38);
   const uint64_t maskSize = readU32(fixed + 64);
   uint64_t at = 4 + kQuickTimeFixedBytes;
@@ -29,11 +40,7 @@ bool readQuickTimePlacement(const uint8_t* data, size_t size, QuickTimePlacement
   }
   at += maskSize;
   if (at + kImageDescriptionBytes > size) return false;
-  const uint8_t* description = data + at;
-  placement->codec = readU32(description + 4);
-  placement->width = readS16(description + 32);
-  placement->height = readS16(description + 34);
-  placement->depth = readS16(description + 82);
+  readImageDescriptionFields(data + at, placement);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // translation and the size and codec its image description gives, read
 // from the opcode's data in memory. Used by the drawing reader to tell an
 // image's fallback (a pixel map drawn into the rectangle the image fills)
-// without decoding anything.
+// without decoding anything; the opcode's reader shares its field readers.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,13 @@ struct QuickTimePlacement {
   int32_t translateX = 0;
   int32_t translateY = 0;
 };
+
+// The matrix's scale and translation, from the opcode's fixed fields (just
+// after its 32-bit length; kQuickTimeFixedBytes of them).
+void readQuickTimeMatrix(const uint8_t* fixed, QuickTimePlacement* placement);
+// The codec, size and depth of an image description's fixed fields
+// (kImageDescriptionBytes of them).
+void readImageDescriptionFields(const uint8_t* description, QuickTimePlacement* placement);
 
 // `data` starts at the opcode's 32-bit length; false when the fields do not
 // fit in `size` bytes.
