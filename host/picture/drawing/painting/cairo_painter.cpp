@@ -379,17 +379,21 @@ class Painter {
     const double width = cairo_get_line_width(cr_);
     const cairo_line_join_t join = cairo_get_line_join(cr_);
     cairo_new_path(cr_);
+    // The saved path and line, drawn with OVER on `cr`.
+    auto setPath = [&](cairo_t* cr) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      cairo_set_fill_rule(cr, rule);
+      cairo_set_line_width(cr, width);
+      cairo_set_line_join(cr, join);
+      cairo_new_path(cr);
+      cairo_append_path(cr, path);
+    };
     ::drawTransferred(
         cr_, kComplementWhereWhite,
         [&](cairo_t* cr) {
           // White through DIFFERENCE on a clear layer is white through OVER.
           cairo_set_source(cr, source);
-          cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-          cairo_set_fill_rule(cr, rule);
-          cairo_set_line_width(cr, width);
-          cairo_set_line_join(cr, join);
-          cairo_new_path(cr);
-          cairo_append_path(cr, path);
+          setPath(cr);
           verb(cr);
         },
         [this](cairo_t* cr) { paintUnder(cr); },
@@ -405,12 +409,7 @@ class Painter {
                                verb != cairo_stroke);
           if (!filled) return false;
           cairo_save(cr);
-          cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-          cairo_set_fill_rule(cr, rule);
-          cairo_set_line_width(cr, width);
-          cairo_set_line_join(cr, join);
-          cairo_new_path(cr);
-          cairo_append_path(cr, path);
+          setPath(cr);
           setColor(cr, colour);
           if (type == CAIRO_PATTERN_TYPE_SOLID) {
             verb(cr);
